@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace veranth::db {
+
+// What the logic asks of the program's windows. The main window implements it; tests record the
+// calls; a command line needs none of it.
+class ShellWindows {
+public:
+    virtual ~ShellWindows() = default;
+
+    virtual void SetMainCaption(const QString& caption) = 0;
+    // Unloads every child window, the last loaded first.
+    virtual void UnloadChildWindows() = 0;
+    // Unloads the windows that show recordsets.
+    virtual void UnloadRecordsetWindows() = 0;
+    virtual void ShowDatabaseWindow() = 0;
+    virtual void ShowSqlWindow() = 0;
+    // The errors window with these lines, or closed.
+    virtual void ShowErrorsWindow(const QStringList& lines) = 0;
+    virtual void CloseErrorsWindow() = 0;
+    // frmDBPWD: the typed password, empty after Cancel.
+    virtual QString AskDatabasePassword() = 0;
+    // frmLogin: shown modally; returns when it unloads.
+    virtual void ShowLoginWindow() = 0;
+};
+
+class NullShellWindows : public ShellWindows {
+public:
+    void SetMainCaption(const QString&) override {}
+    void UnloadChildWindows() override {}
+    void UnloadRecordsetWindows() override {}
+    void ShowDatabaseWindow() override {}
+    void ShowSqlWindow() override {}
+    void ShowErrorsWindow(const QStringList&) override {}
+    void CloseErrorsWindow() override {}
+    QString AskDatabasePassword() override { return {}; }
+    void ShowLoginWindow() override {}
+};
+
+}  // namespace veranth::db
