@@ -5,6 +5,7 @@
 
 #include "engine/conversions.h"
 #include "engine/errors.h"
+#include "engine/sql/cross_tab.h"
 #include "engine/sql/dialect_translator.h"
 #include "engine/sql/parser.h"
 #include "engine/write_rules.h"
@@ -63,6 +64,16 @@ std::vector<FieldInfo> fieldsOf(const std::vector<sql::ResultColumn>& columns, s
         typed->push_back(columns[i].type.has_value());
     }
     return fields;
+}
+
+// A cross-tab's column headings are the distinct pivot values of its rows as they are now.
+std::vector<Value> crossTabHeadings(const sql::CrossTabPlan& plan, Connection& c, const BoundValues& values) {
+    Statement s = c.prepare(plan.headingsSql);
+    bindAll(s, values);
+    const auto type = sql::fieldTypeOf(plan.headingType);
+    std::vector<Value> headings;
+    while (s.step()) headings.push_back(type ? s.value(0, *type) : s.dynamicValue(0));
+    return headings;
 }
 
 TableInfo newTable(const sql::CreateTableStep& step) {
@@ -277,11 +288,15 @@ std::shared_ptr<Recordset> NativeDatabase::openStatement(const QString& name, co
         throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a stored table, not a query."));
     const auto catalog = statementCatalog();
     const sql::DialectTranslator translator(catalog);
-    const sql::Translation t = translator.translate(text);
+    sql::Translation t = translator.translate(text);
     if (!t.returnsRecords)
         throw EngineError(err::kInvalidOperation,
                           QStringLiteral("An action query returns no records; run it with Execute."));
-    const BoundValues values = boundValues(t.parameters, t.constants, given);
+    BoundValues values = boundValues(t.parameters, t.constants, given);
+    if (t.crossTab) {
+        t = sql::withHeadings(t, crossTabHeadings(*t.crossTab, connection(), values));
+        values = boundValues(t.parameters, t.constants, given);
+    }
     const bool readOnly = readOnly_ || (options & rs_option::kReadOnly);
     const bool forwardOnly = type == RecordsetType::ForwardOnly || (options & rs_option::kForwardOnly);
     if (!forwardOnly && (type == RecordsetType::Dynaset || type == RecordsetType::Default)) {

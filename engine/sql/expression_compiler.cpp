@@ -221,6 +221,12 @@ Emitted ExpressionCompiler::comparison(BinaryOperator op, const Emitted& l, cons
     return conditionOf(QStringLiteral("(%1 %2 %3%4)").arg(x, sqlOp, y, collate ? QLatin1String(kCollate) : QLatin1String("")));
 }
 
+QString ExpressionCompiler::sameAs(const Emitted& l, const Emitted& r) {
+    bool collate = false;
+    const auto [x, y] = comparable(l, r, &collate);
+    return QStringLiteral("(%1 IS %2%3)").arg(x, y, collate ? QLatin1String(kCollate) : QLatin1String(""));
+}
+
 Emitted ExpressionCompiler::concatenation(const Emitted& l, const Emitted& r) {
     // Null counts as "" unless both sides are Null: when one side is never Null the result
     // never is either, and SQLite's || does it.
@@ -330,6 +336,12 @@ Emitted ExpressionCompiler::inSubquery(const InSubquery& in, const Scope& scope)
 // ---- Calls --------------------------------------------------------------------------------
 
 Emitted ExpressionCompiler::aggregate(const QString& fn, const Call& c, const Scope& scope) {
+    Emitted result = aggregateOver(fn, c, scope);
+    if (!aggregateFilter.isEmpty()) result.sql += QStringLiteral(" FILTER (WHERE %1)").arg(aggregateFilter);
+    return result;
+}
+
+Emitted ExpressionCompiler::aggregateOver(const QString& fn, const Call& c, const Scope& scope) {
     Emitted result;
     result.aggregate = true;
     if (c.star || c.arguments.empty()) {

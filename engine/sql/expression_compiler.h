@@ -51,8 +51,14 @@ public:
     // Text gets the engine's collation for ordering and grouping.
     QString collated(const Emitted& e);
 
+    // A condition meaning "is the same value as", Nulls included, with both sides brought into
+    // one domain as a comparison does (text without regard to case).
+    QString sameAs(const Emitted& l, const Emitted& r);
+
     // Select-list aliases that ORDER BY and HAVING may name.
     std::vector<std::pair<QString, Emitted>> aliases;
+    // When set, every aggregate counts only the rows meeting this condition (a cross-tab cell).
+    QString aggregateFilter;
 
 private:
     Emitted literal(const Literal& l);
@@ -64,6 +70,7 @@ private:
     Emitted concatenation(const Emitted& l, const Emitted& r);
     Emitted call(const Call& c, const Scope& scope);
     Emitted aggregate(const QString& name, const Call& c, const Scope& scope);
+    Emitted aggregateOver(const QString& name, const Call& c, const Scope& scope);
     Emitted inList(const InList& in, const Scope& scope);
     Emitted inSubquery(const InSubquery& in, const Scope& scope);
     Emitted constantOf(const Value& v);

@@ -1,6 +1,7 @@
 #include "engine/sql/query_compiler.h"
 
 #include "engine/errors.h"
+#include "engine/sql/cross_tab.h"
 #include "engine/sql/parser.h"
 
 namespace veranth::engine::sql {
@@ -55,9 +56,7 @@ Source QueryCompiler::tableSource(const TableName& name, const QString& alias,
         if (++context_.queryDepth > kMaxQueryNesting)
             throw EngineError(err::kInvalidOperation, QStringLiteral("Query '%1' refers to itself.").arg(tableName));
         const Statement statement = parseStatement(*stored);
-        const auto* query = std::get_if<QueryPtr>(&statement.body);
-        if (!query) throw EngineError(err::kInputTableNotFound, tableName);
-        const CompiledQuery q = compile(**query);
+        const CompiledQuery q = storedQuery(statement, tableName);
         --context_.queryDepth;
         source.key = alias.isEmpty() ? tableName : alias;
         source.qualifier = source.key;
@@ -67,6 +66,25 @@ Source QueryCompiler::tableSource(const TableName& name, const QString& alias,
         return source;
     }
     throw EngineError(err::kInputTableNotFound, tableName);
+}
+
+CompiledQuery QueryCompiler::storedQuery(const Statement& statement, const QString& name) {
+    if (const auto* query = std::get_if<QueryPtr>(&statement.body)) return compile(**query);
+    const auto* transform = std::get_if<TransformStatement>(&statement.body);
+    if (!transform) throw EngineError(err::kInputTableNotFound, name);
+    // The columns of a query used as a table are settled now: its headings must be listed.
+    const CompiledCrossTab crossTab = compileCrossTab(*transform, *this);
+    if (!crossTab.listedHeadings)
+        throw EngineError(err::kNotSupported,
+                          QStringLiteral("The cross-tab query '%1' can be used as a table only when it lists its column "
+                                         "headings with PIVOT ... IN (...).").arg(name));
+    CompiledQuery q;
+    q.columns = crossTab.rowColumns;
+    const SqlType headingType = crossTab.plan.headingType;
+    q.sql = crossTabSql(crossTab.plan, *crossTab.listedHeadings,
+                        [&](const Value& h) { return context_.constant(h, headingType); }, q.columns);
+    for (const ResultColumn& c : q.columns) q.types.push_back(c.type ? sqlTypeOf(*c.type) : SqlType::Variant);
+    return q;
 }
 
 Source QueryCompiler::targetSource(const TableName& name, const QString& alias,
@@ -131,7 +149,7 @@ QString QueryCompiler::fromText(const TableSource& source, const Scope& scope, s
         .arg(left, QLatin1String(kind), right, expressions_.condition(expressions_.compile(*j.on, scope)));
 }
 
-CompiledQuery QueryCompiler::compileSelect(const SelectQuery& select, const Scope* outer) {
+CompiledQuery QueryCompiler::compileSelect(const SelectQuery& select, const Scope* outer, const ExtraItems& extra) {
     Scope scope(outer);
     std::vector<QString> texts;
     for (const TableSourcePtr& s : select.from) addSources(*s, select.fromExternal, scope, texts);
@@ -186,6 +204,7 @@ CompiledQuery QueryCompiler::compileSelect(const SelectQuery& select, const Scop
         addColumn(name, ex.value(e), e.type, field, size);
         ex.aliases.emplace_back(name, e);
     }
+    if (extra) items << extra(scope, from.join(QStringLiteral(", ")));
 
     QString sql = QStringLiteral("SELECT ");
     if (select.quantifier == SelectQuantifier::Distinct) sql += QStringLiteral("DISTINCT ");

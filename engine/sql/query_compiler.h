@@ -2,6 +2,8 @@
 
 #include "engine/sql/expression_compiler.h"
 
+#include <functional>
+
 namespace veranth::engine::sql {
 
 // SELECT and UNION queries: FROM sources resolved against the catalog (stored queries become
@@ -9,10 +11,14 @@ namespace veranth::engine::sql {
 // named so the engine reads it back by name and type.
 class QueryCompiler {
 public:
+    // More result columns after a select list's own, written over its scope and FROM text (a
+    // cross-tab's cells); gives their SQL text.
+    using ExtraItems = std::function<QString(const Scope& scope, const QString& from)>;
+
     explicit QueryCompiler(StatementContext& context);
 
     CompiledQuery compile(const QueryExpression& query, const Scope* outer = nullptr);
-    CompiledQuery compileSelect(const SelectQuery& select, const Scope* outer);
+    CompiledQuery compileSelect(const SelectQuery& select, const Scope* outer, const ExtraItems& extra = {});
 
     // The table an action statement writes, as a source named by its alias or name, and the
     // SQLite text that names its table (and, when asked, the schema it is in).
@@ -28,6 +34,8 @@ private:
     QString fromText(const TableSource& source, const Scope& scope, std::vector<QString>::const_iterator& text);
     Source tableSource(const TableName& name, const QString& alias, const std::optional<ExternalDatabase>& external,
                        QString* sql);
+    // A stored query read as a table: a SELECT, a UNION, or a cross-tab that lists its headings.
+    CompiledQuery storedQuery(const Statement& statement, const QString& name);
     CompiledQuery compileUnion(const SetOperation& set, const Scope* outer);
 
     StatementContext& context_;

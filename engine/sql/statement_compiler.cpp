@@ -1,6 +1,7 @@
 #include "engine/sql/statement_compiler.h"
 
 #include "engine/errors.h"
+#include "engine/sql/cross_tab.h"
 #include "engine/sql/printer.h"
 #include "engine/sql/query_compiler.h"
 
@@ -79,6 +80,14 @@ public:
         out_.parameters = context_.parameters();
         out_.constants = context_.constants();
         out_.externals = context_.externals();
+        if (crossTab_) {
+            CrossTabPlan& plan = crossTab_->plan;
+            for (QString* text : {&plan.headingsSql, &plan.head, &plan.cell, &plan.tail}) *text = context_.finish(*text);
+            out_.crossTab = std::make_shared<const CrossTabPlan>(plan);
+            // Until the headings are known the statement gives its row headings alone.
+            out_.sql = withHeadings(out_, {}).sql;
+            if (crossTab_->listedHeadings) return withHeadings(out_, *crossTab_->listedHeadings);
+        }
         return std::move(out_);
     }
 
@@ -324,14 +333,16 @@ private:
         }
     }
 
-    void compile(const TransformStatement&) {
-        throw EngineError(err::kNotSupported, QStringLiteral("Cross-tab (TRANSFORM ... PIVOT) queries are not supported yet."));
+    void compile(const TransformStatement& transform) {
+        crossTab_ = compileCrossTab(transform, queries_);
+        out_.columns = crossTab_->rowColumns;
     }
 
     StatementContext context_;
     QueryCompiler queries_;
     ExpressionCompiler& ex_;
     Translation out_;
+    std::optional<CompiledCrossTab> crossTab_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -80,6 +81,8 @@ struct WriteTarget {
     QStringList fields;
 };
 
+struct CrossTabPlan;
+
 struct Translation {
     QueryType type = QueryType::Select;
     bool returnsRecords = false;
@@ -90,6 +93,9 @@ struct Translation {
     std::vector<ResultColumn> columns;           // what a row-returning statement yields
     std::vector<ExternalReference> externals;
     std::optional<WriteTarget> target;
+    // A cross-tab whose column headings come from its rows: the engine finds them and completes
+    // the statement with withHeadings() (cross_tab.h) before running it.
+    std::shared_ptr<const CrossTabPlan> crossTab;
 };
 
 }  // namespace veranth::engine::sql

@@ -1,0 +1,104 @@
+// Cross-tab queries on the Corvane cash entries: headings from the rows or from IN (...),
+// as recordsets, as stored queries and as the rows of a make-table query.
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "engine/querydef.h"
+#include "engine/recordset.h"
+#include "tests/sql/corvane_site.h"
+
+namespace veranth::engine::sql::testing {
+namespace {
+
+using fixtures::CorvaneFile;
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EngineError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class CrossTab : public CorvaneSite {
+protected:
+    void SetUp() override {
+        CorvaneSite::SetUp();
+        main = open(CorvaneFile::Main);
+        main->execute(QStringLiteral("DELETE FROM CashEntries"));
+        // Account 1 has entries of both types over two years; account 3's entry has no type.
+        const char* entries[] = {
+            "1, 1, 1, 10.50, #05 Jan 2003#", "2, 1, 2, 5, #05 Jan 2004#", "3, 1, 1, 1.25, #06 Jan 2004#",
+            "4, 2, 1, 100, #07 Jan 2004#",   "5, 3, NULL, 7, #08 Jan 2004#",
+        };
+        for (const char* e : entries)
+            main->execute(QStringLiteral("INSERT INTO CashEntries (CashEntryRef, AccountRef, Type, Amount, PostingDate) VALUES (%1)")
+                              .arg(QLatin1String(e)));
+    }
+
+    QStringList names(const QString& statement) {
+        auto set = main->openRecordset(statement, RecordsetType::Snapshot);
+        QStringList out;
+        for (int i = 0; i < set->fields().count(); ++i) out << set->field(i)->name();
+        return out;
+    }
+
+    std::shared_ptr<Database> main;
+};
+
+TEST_F(CrossTab, HeadingsFromTheRowsInOrderWithNullFirst) {
+    const QString byType =
+        QStringLiteral("TRANSFORM Sum(Amount) AS Total SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type");
+    EXPECT_EQ(names(byType), (QStringList{"AccountRef", "<>", "1", "2"}));
+    // Currency stays exact in every cell; a cell with no rows is Null.
+    EXPECT_EQ(rows(*main, byType), (QStringList{"1\tNull\t11.75\t5", "2\tNull\t100\tNull", "3\t7\tNull\tNull"}));
+
+    // The headings are found each time the query runs, so a new value gets its own column.
+    main->execute(QStringLiteral("INSERT INTO CashEntries (CashEntryRef, AccountRef, Type, Amount) VALUES (6, 2, 9, 1)"));
+    EXPECT_EQ(names(byType), (QStringList{"AccountRef", "<>", "1", "2", "9"}));
+}
+
+TEST_F(CrossTab, HeadingsListedByInKeepTheirOrderAndWhereAppliesToEveryCell) {
+    const QString byYear = QStringLiteral(
+        "TRANSFORM Count(*) SELECT AccountRef, Sum(Amount) AS AllYears FROM CashEntries WHERE Amount > 2 GROUP BY AccountRef "
+        "ORDER BY AccountRef DESC PIVOT Format(PostingDate, \"yyyy\") IN ('2004', '2003', '1999')");
+    EXPECT_EQ(names(byYear), (QStringList{"AccountRef", "AllYears", "2004", "2003", "1999"}));
+    EXPECT_EQ(rows(*main, byYear), (QStringList{"3\t7\t1\t0\t0", "2\t100\t1\t0\t0", "1\t15.5\t1\t1\t0"}));
+}
+
+TEST_F(CrossTab, StoredCrossTabIsType16AndFeedsAMakeTableQuery) {
+    auto listed = main->createQueryDef(
+        QStringLiteral("CashByType"),
+        QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type IN (1, 2)"));
+    EXPECT_EQ(listed->type(), 16);
+    EXPECT_EQ(errorOf([&] { listed->execute(); }), err::kCannotExecuteSelect);
+    EXPECT_EQ(rows(*main, QStringLiteral("SELECT * FROM CashByType WHERE [1] > 50")), QStringList{"2\t100\tNull"});
+
+    main->execute(QStringLiteral("SELECT * INTO TypeTotals FROM CashByType"));
+    EXPECT_EQ(main->recordsAffected(), 3);
+    auto made = main->tableDefs().item(QStringLiteral("TypeTotals"));
+    EXPECT_EQ(made->fields().item(QStringLiteral("2"))->type(), FieldType::Currency);
+    EXPECT_EQ(rows(*main, QStringLiteral("SELECT [1], [2] FROM TypeTotals WHERE AccountRef = 1")), QStringList{"11.75\t5"});
+
+    // Used as a table, a cross-tab must say what its columns are.
+    main->createQueryDef(QStringLiteral("CashByYear"),
+                         QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef "
+                                        "PIVOT Year(PostingDate)"));
+    EXPECT_EQ(errorOf([&] { rows(*main, QStringLiteral("SELECT * FROM CashByYear")); }), err::kNotSupported);
+    EXPECT_EQ(rows(*main, QStringLiteral("CashByYear")).size(), 3);
+}
+
+TEST_F(CrossTab, MalformedCrossTabsAreRefused) {
+    const char* refused[] = {
+        "TRANSFORM Amount SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type",
+        "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Sum(Type)",
+        "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type IN (Type)",
+        "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef",
+    };
+    for (const char* statement : refused)
+        EXPECT_EQ(errorOf([&] { rows(*main, QString::fromLatin1(statement)); }), 3129) << statement;
+}
+
+}  // namespace
+}  // namespace veranth::engine::sql::testing
