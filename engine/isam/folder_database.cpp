@@ -40,9 +40,6 @@ std::vector<QString> sameFields(const TableInfo& design) {
     return names;
 }
 
-const QString kStatementsNote = QStringLiteral(
-    "Statements on a folder of table files are run from a native database, through an attached table or an IN clause.");
-
 }  // namespace
 
 std::shared_ptr<FolderDatabase> FolderDatabase::open(std::shared_ptr<EngineContext> context,
@@ -52,42 +49,17 @@ std::shared_ptr<FolderDatabase> FolderDatabase::open(std::shared_ptr<EngineConte
     QFileInfo info(given.trimmed());
     if (info.isFile()) info = QFileInfo(info.absolutePath());
     if (given.trimmed().isEmpty() || !info.isDir()) throw EngineError(err::kFileNotFound, given);
-    std::shared_ptr<FolderDatabase> db(new FolderDatabase());
-    db->context_ = std::move(context);
+    std::shared_ptr<FolderDatabase> db(new FolderDatabase(std::move(context), std::move(connect), readOnly));
     db->format_ = std::move(format);
     db->registry_ = std::move(registry);
     db->folder_ = info.absoluteFilePath();
-    db->connect_ = std::move(connect);
-    db->readOnly_ = readOnly;
-    std::weak_ptr<FolderDatabase> self = db;
-    db->tableDefs_.setHooks(
-        [self](const std::shared_ptr<TableDef>& t) {
-            auto d = self.lock();
-            d->createTable(t->info());
-            t->markStored(std::static_pointer_cast<SchemaStore>(d));
-        },
-        [self](const std::shared_ptr<TableDef>& t) { self.lock()->dropTable(t->name()); });
-    db->tableDefs_.setRefresh([self] {
-        if (auto d = self.lock()) d->reload();
-    });
+    db->wireTableDefs();
     return db;
 }
 
-void FolderDatabase::close() {
-    if (!open_) return;
-    open_ = false;
-    // Rows added through recordsets still open are written now, not when the last one goes.
-    registry_->flushFolder(folder_);
-}
+void FolderDatabase::flushFiles() { registry_->flushFolder(folder_); }
 
-void FolderDatabase::requireOpen() const {
-    if (!open_) throw EngineError(err::kInvalidOperation, QStringLiteral("The database is closed."));
-}
-
-void FolderDatabase::requireWritable() const {
-    requireOpen();
-    if (readOnly_) throw EngineError(err::kReadOnly, folder_);
-}
+QString FolderDatabase::kindDescription() const { return QStringLiteral("a folder of %1 tables").arg(format_->name()); }
 
 QString FolderDatabase::existingTablePath(const QString& table) const {
     const QString path = format_->tablePath(folder_, table.trimmed());
@@ -101,59 +73,14 @@ std::shared_ptr<TableFile> FolderDatabase::tableFile(const QString& table) {
     return registry_->open(path, readOnly_, [&] { return format_->openTable(path, readOnly_); });
 }
 
-void FolderDatabase::reload() {
-    std::vector<std::shared_ptr<TableDef>> tables;
-    std::weak_ptr<SchemaStore> store = std::static_pointer_cast<SchemaStore>(shared_from_this());
-    for (const QString& name : format_->tableNames(folder_)) {
-        TableInfo info;
-        try {
-            info = tableFile(name)->design();
-        } catch (const EngineError&) {
-            // A damaged file is still listed; opening it reports what is wrong.
-        }
-        info.name = name;
-        tables.push_back(TableDef::load(info, store));
-    }
-    tableDefs_.load(std::move(tables));
-}
+QStringList FolderDatabase::tableNames() { return format_->tableNames(folder_); }
 
-Collection<TableDef>& FolderDatabase::tableDefs() {
-    recorded([&] {
-        requireOpen();
-        reload();
-    });
-    return tableDefs_;
-}
+bool FolderDatabase::hasTable(const QString& table) { return !format_->tablePath(folder_, table).isEmpty(); }
 
-void FolderDatabase::execute(const QString&, int) {
-    recorded([&] { throw EngineError(err::kNotSupported, kStatementsNote); });
-}
-
-std::shared_ptr<QueryDef> FolderDatabase::createQueryDef(const QString&, const QString&) {
-    return recorded([&]() -> std::shared_ptr<QueryDef> {
-        throw EngineError(err::kNotSupported, QStringLiteral("A folder of %1 tables keeps no queries. %2").arg(format_->name(), kStatementsNote));
-    });
-}
-
-std::shared_ptr<Recordset> FolderDatabase::openRecordset(const QString& source, RecordsetType type, int options) {
-    return recorded([&]() -> std::shared_ptr<Recordset> {
-        requireOpen();
-        QString table = source.trimmed();
-        if (format_->tablePath(folder_, table).isEmpty()) {
-            const QString named = tableOfPlainSelect(source);
-            if (named.isEmpty()) {
-                if (!table.contains(QLatin1Char(' '))) throw EngineError(err::kInputTableNotFound, source);
-                throw EngineError(err::kNotSupported, kStatementsNote);
-            }
-            if (type == RecordsetType::Table)
-                throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a table, not a statement."));
-            table = named;
-            if (type == RecordsetType::Default) type = RecordsetType::Dynaset;
-        }
-        auto file = tableFile(table);
-        return openFileRecordset(context_, file, QFileInfo(file->path()).completeBaseName(), type, options, readOnly_,
-                                 QStringLiteral("The database was opened read-only."));
-    });
+std::shared_ptr<Recordset> FolderDatabase::openTableRecordset(const QString& table, RecordsetType type, int options) {
+    auto file = tableFile(table);
+    return openFileRecordset(context_, file, QFileInfo(file->path()).completeBaseName(), type, options, readOnly_,
+                             QStringLiteral("The database was opened read-only."));
 }
 
 void FolderDatabase::createTable(const TableInfo& given) {
@@ -396,16 +323,6 @@ void FolderDatabase::renameField(const QString& table, const QString& from, cons
             for (auto& key : index.keys)
                 if (sameName(key.field, from)) key.field = to;
         rewriteTable(table, design, sourceOf);
-    });
-}
-
-std::int64_t FolderDatabase::countRows(const QString& table) {
-    return recorded([&] {
-        auto file = tableFile(table);
-        std::int64_t live = 0;
-        for (std::int64_t r = 0; r < file->recordCount(); ++r)
-            if (!file->isDeleted(r)) ++live;
-        return live;
     });
 }
 

@@ -10,9 +10,6 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-const QString kStatementsNote = QStringLiteral(
-    "Statements on a workbook are run from a native database, through an attached table or an IN clause.");
-
 std::vector<int> sameColumns(const TableInfo& design) {
     std::vector<int> columns;
     for (size_t i = 0; i < design.fields.size(); ++i) columns.push_back(static_cast<int>(i));
@@ -33,22 +30,9 @@ std::shared_ptr<WorkbookDatabase> WorkbookDatabase::open(std::shared_ptr<EngineC
     if (file.isEmpty()) throw EngineError(err::kFileNotFound, given);
     // A name without an extension is the .xls workbook of that name, unless the file exists as given.
     if (!QFileInfo::exists(file) && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xls");
-    std::shared_ptr<WorkbookDatabase> db(new WorkbookDatabase());
-    db->context_ = std::move(context);
+    std::shared_ptr<WorkbookDatabase> db(new WorkbookDatabase(std::move(context), std::move(connect), readOnly));
     db->book_ = Workbook::open(file, readOnly);
-    db->connect_ = std::move(connect);
-    db->readOnly_ = readOnly;
-    std::weak_ptr<WorkbookDatabase> self = db;
-    db->tableDefs_.setHooks(
-        [self](const std::shared_ptr<TableDef>& t) {
-            auto d = self.lock();
-            d->createTable(t->info());
-            t->markStored(std::static_pointer_cast<SchemaStore>(d));
-        },
-        [self](const std::shared_ptr<TableDef>& t) { self.lock()->dropTable(t->name()); });
-    db->tableDefs_.setRefresh([self] {
-        if (auto d = self.lock()) d->reload();
-    });
+    db->wireTableDefs();
     return db;
 }
 
@@ -56,13 +40,8 @@ QString WorkbookDatabase::version() const {
     return book_->format() == Workbook::Format::Xlsx ? QStringLiteral("Excel (.xlsx)") : QStringLiteral("Excel 5.0");
 }
 
-void WorkbookDatabase::requireOpen() const {
-    if (!open_) throw EngineError(err::kInvalidOperation, QStringLiteral("The database is closed."));
-}
-
 void WorkbookDatabase::requireWritable() const {
-    requireOpen();
-    if (readOnly_) throw EngineError(err::kReadOnly, book_->path());
+    FileTablesDatabase::requireWritable();
     book_->requireWritable();
 }
 
@@ -75,73 +54,29 @@ std::shared_ptr<TableFile> WorkbookDatabase::tableFile(const QString& table) {
 
 const TableInfo& WorkbookDatabase::designOf(const QString& table) { return tableFile(table)->design(); }
 
-void WorkbookDatabase::reload() {
-    std::vector<std::shared_ptr<TableDef>> tables;
-    std::weak_ptr<SchemaStore> store = std::static_pointer_cast<SchemaStore>(shared_from_this());
-    for (const QString& name : book_->tableNames()) {
-        TableInfo info = book_->table(name)->design();
-        info.name = name;
-        tables.push_back(TableDef::load(info, store));
-    }
-    tableDefs_.load(std::move(tables));
-}
+QStringList WorkbookDatabase::tableNames() { return book_->tableNames(); }
 
-Collection<TableDef>& WorkbookDatabase::tableDefs() {
-    recorded([&] {
-        requireOpen();
-        reload();
-    });
-    return tableDefs_;
-}
+bool WorkbookDatabase::hasTable(const QString& table) { return book_->table(table) != nullptr; }
 
-void WorkbookDatabase::execute(const QString&, int) {
-    recorded([&] { throw EngineError(err::kNotSupported, kStatementsNote); });
-}
+void WorkbookDatabase::flushFiles() { book_->flush(); }
 
-std::shared_ptr<QueryDef> WorkbookDatabase::createQueryDef(const QString&, const QString&) {
-    return recorded([&]() -> std::shared_ptr<QueryDef> {
-        throw EngineError(err::kNotSupported, QStringLiteral("A workbook keeps no queries. %1").arg(kStatementsNote));
-    });
-}
-
-std::shared_ptr<Recordset> WorkbookDatabase::openRecordset(const QString& source, RecordsetType type, int options) {
-    return recorded([&]() -> std::shared_ptr<Recordset> {
-        requireOpen();
-        QString table = source.trimmed();
-        if (!book_->table(table)) {
-            const QString named = tableOfPlainSelect(source);
-            if (named.isEmpty()) {
-                if (!table.contains(QLatin1Char(' '))) throw EngineError(err::kInputTableNotFound, source);
-                throw EngineError(err::kNotSupported, kStatementsNote);
-            }
-            if (type == RecordsetType::Table)
-                throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a table, not a statement."));
-            table = named;
-            if (type == RecordsetType::Default) type = RecordsetType::Dynaset;
-        }
-        auto file = tableFile(table);
-        QString why = QStringLiteral("The database was opened read-only.");
-        bool readOnly = readOnly_;
-        if (!readOnly) {
-            try {
-                book_->requireWritable();
-                if (book_->isRange(table)) {
-                    readOnly = true;
-                    why = QStringLiteral("'%1' is a named range; its rows are read, not changed.").arg(table);
-                }
-            } catch (const EngineError& e) {
+std::shared_ptr<Recordset> WorkbookDatabase::openTableRecordset(const QString& table, RecordsetType type, int options) {
+    auto file = tableFile(table);
+    QString why = QStringLiteral("The database was opened read-only.");
+    bool readOnly = readOnly_;
+    if (!readOnly) {
+        try {
+            book_->requireWritable();
+            if (book_->isRange(table)) {
                 readOnly = true;
-                why = e.description();
+                why = QStringLiteral("'%1' is a named range; its rows are read, not changed.").arg(table);
             }
+        } catch (const EngineError& e) {
+            readOnly = true;
+            why = e.description();
         }
-        return openFileRecordset(context_, file, file->design().name, type, options, readOnly, why);
-    });
-}
-
-void WorkbookDatabase::close() {
-    if (!open_) return;
-    open_ = false;
-    book_->flush();
+    }
+    return openFileRecordset(context_, file, file->design().name, type, options, readOnly, why);
 }
 
 void WorkbookDatabase::createTable(const TableInfo& given) {
@@ -249,16 +184,6 @@ void WorkbookDatabase::renameIndex(const QString& table, const QString& from, co
     recorded([&] {
         designOf(table);
         throw EngineError(err::kItemNotFound, from);
-    });
-}
-
-std::int64_t WorkbookDatabase::countRows(const QString& table) {
-    return recorded([&] {
-        auto file = tableFile(table);
-        std::int64_t live = 0;
-        for (std::int64_t r = 0; r < file->recordCount(); ++r)
-            if (!file->isDeleted(r)) ++live;
-        return live;
     });
 }
 

@@ -1,0 +1,110 @@
+#include "engine/isam/file_tables_database.h"
+
+#include "engine/isam/file_recordsets.h"
+
+namespace veranth::engine::isam {
+
+FileTablesDatabase::FileTablesDatabase(std::shared_ptr<EngineContext> context, QString connect, bool readOnly)
+    : context_(std::move(context)), connect_(std::move(connect)), readOnly_(readOnly) {}
+
+void FileTablesDatabase::wireTableDefs() {
+    std::weak_ptr<FileTablesDatabase> self = shared_from_this();
+    tableDefs_.setHooks(
+        [self](const std::shared_ptr<TableDef>& t) {
+            auto d = self.lock();
+            d->createTable(t->info());
+            t->markStored(std::static_pointer_cast<SchemaStore>(d));
+        },
+        [self](const std::shared_ptr<TableDef>& t) { self.lock()->dropTable(t->name()); });
+    tableDefs_.setRefresh([self] {
+        if (auto d = self.lock()) d->reload();
+    });
+}
+
+void FileTablesDatabase::requireOpen() const {
+    if (!open_) throw EngineError(err::kInvalidOperation, QStringLiteral("The database is closed."));
+}
+
+void FileTablesDatabase::requireWritable() const {
+    requireOpen();
+    if (readOnly_) throw EngineError(err::kReadOnly, name());
+}
+
+void FileTablesDatabase::close() {
+    if (!open_) return;
+    open_ = false;
+    // Rows added through recordsets still open are written now, not when the last one goes.
+    flushFiles();
+}
+
+void FileTablesDatabase::reload() {
+    std::vector<std::shared_ptr<TableDef>> tables;
+    std::weak_ptr<SchemaStore> store = std::static_pointer_cast<SchemaStore>(shared_from_this());
+    for (const QString& name : tableNames()) {
+        TableInfo info;
+        try {
+            info = tableFile(name)->design();
+        } catch (const EngineError&) {
+            // A damaged file is still listed; opening it reports what is wrong.
+        }
+        info.name = name;
+        tables.push_back(TableDef::load(info, store));
+    }
+    tableDefs_.load(std::move(tables));
+}
+
+Collection<TableDef>& FileTablesDatabase::tableDefs() {
+    recorded([&] {
+        requireOpen();
+        reload();
+    });
+    return tableDefs_;
+}
+
+QString FileTablesDatabase::statementsNote() const {
+    return QStringLiteral("Statements on %1 are run from a native database, through an attached table or an IN clause.")
+        .arg(kindDescription());
+}
+
+void FileTablesDatabase::execute(const QString&, int) {
+    recorded([&] { throw EngineError(err::kNotSupported, statementsNote()); });
+}
+
+std::shared_ptr<QueryDef> FileTablesDatabase::createQueryDef(const QString&, const QString&) {
+    return recorded([&]() -> std::shared_ptr<QueryDef> {
+        QString kind = kindDescription();
+        if (!kind.isEmpty()) kind[0] = kind[0].toUpper();
+        throw EngineError(err::kNotSupported, QStringLiteral("%1 keeps no queries. %2").arg(kind, statementsNote()));
+    });
+}
+
+std::shared_ptr<Recordset> FileTablesDatabase::openRecordset(const QString& source, RecordsetType type, int options) {
+    return recorded([&]() -> std::shared_ptr<Recordset> {
+        requireOpen();
+        QString table = source.trimmed();
+        if (!hasTable(table)) {
+            const QString named = tableOfPlainSelect(source);
+            if (named.isEmpty()) {
+                if (!table.contains(QLatin1Char(' '))) throw EngineError(err::kInputTableNotFound, source);
+                throw EngineError(err::kNotSupported, statementsNote());
+            }
+            if (type == RecordsetType::Table)
+                throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a table, not a statement."));
+            table = named;
+            if (type == RecordsetType::Default) type = RecordsetType::Dynaset;
+        }
+        return openTableRecordset(table, type, options);
+    });
+}
+
+std::int64_t FileTablesDatabase::countRows(const QString& table) {
+    return recorded([&] {
+        auto file = tableFile(table);
+        std::int64_t live = 0;
+        for (std::int64_t r = 0; r < file->recordCount(); ++r)
+            if (!file->isDeleted(r)) ++live;
+        return live;
+    });
+}
+
+}  // namespace veranth::engine::isam
