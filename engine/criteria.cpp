@@ -4,12 +4,13 @@
 #include "engine/errors.h"
 #include "engine/like.h"
 #include "engine/native/sqlite_db.h"
+#include "engine/sql/function_library.h"
 #include "engine/sql/parser.h"
 #include "engine/value_ops.h"
 
 namespace veranth::engine {
 
-enum class NodeKind { Literal, Field, Not, Negate, Binary, Like, Between, In, IsNull };
+enum class NodeKind { Literal, Field, Not, Negate, Binary, Like, Between, In, IsNull, Call };
 
 struct CriteriaNode {
     NodeKind kind = NodeKind::Literal;
@@ -17,6 +18,7 @@ struct CriteriaNode {
     QString name;  // field name, or the binary operator ("=", "And", "+", ...)
     bool negated = false;
     std::vector<std::shared_ptr<const CriteriaNode>> children;
+    const sql::FunctionSpec* function = nullptr;  // Call: the dialect's function, shared with statements
 };
 
 namespace {
@@ -78,15 +80,29 @@ public:
             for (const auto& v : in.values) items.push_back(node(*v));
             return makeNode(NodeKind::In, QString(), std::move(items), in.negated);
         }
+        case sql::ExpressionKind::Call: return call(e.as<sql::Call>());
         default: break;
         }
-        // Functions and subqueries need a statement: they are refused rather than guessed at.
+        // Subqueries need a statement: they are refused rather than guessed at.
         throw EngineError::withDescription(
             err::kSyntaxErrorInExpression,
-            QStringLiteral("Functions and subqueries cannot be used in '%1'; write a query instead.").arg(text_));
+            QStringLiteral("Subqueries cannot be used in '%1'; write a query instead.").arg(text_));
     }
 
 private:
+    NodePtr call(const sql::Call& c) const {
+        if (c.star || sql::isAggregateName(c.name))
+            throw EngineError::withDescription(
+                err::kSyntaxErrorInExpression,
+                QStringLiteral("%1 works over the rows of a query; it cannot be used in '%2'.").arg(c.name, text_));
+        auto n = std::make_shared<CriteriaNode>();
+        n->kind = NodeKind::Call;
+        n->name = c.name;
+        for (const auto& a : c.arguments) n->children.push_back(node(*a));
+        n->function = &sql::functionForCall(c.name, n->children.size());
+        return n;
+    }
+
     static Value literal(const sql::Literal& l) {
         switch (l.literalKind) {
         case sql::LiteralKind::Integer:
@@ -238,6 +254,11 @@ Value evaluateNode(const CriteriaNode& n, const Criteria::FieldLookup& field) {
         const bool isNull = child(0).isNull();
         return Value::boolean(n.negated ? !isNull : isNull);
     }
+    case NodeKind::Call: {
+        sql::Arguments arguments;
+        for (size_t i = 0; i < n.children.size(); ++i) arguments.push_back(child(i));
+        return n.function->evaluate(arguments);
+    }
     }
     return Value::null();
 }
@@ -277,7 +298,33 @@ public:
     bool textual(const CriteriaNode& n) {
         if (n.kind == NodeKind::Literal) return n.literal.isText();
         if (n.kind == NodeKind::Field) return isTextual(*typeOf(n));
+        if (n.kind == NodeKind::Call) return resultType(n) == sql::SqlType::Text;
         return false;
+    }
+
+    // A function's arguments reach it in their storage form, each with its type, as the
+    // statements' calls pass them; its result meets plain values, so Currency comes out as money.
+    sql::SqlType argumentType(const CriteriaNode& n) {
+        if (n.kind == NodeKind::Literal) return sql::sqlTypeOf(n.literal.type());
+        if (n.kind == NodeKind::Field) return sql::sqlTypeOf(*typeOf(n));
+        if (n.kind == NodeKind::Call) return resultType(n);
+        return sql::SqlType::Variant;
+    }
+
+    sql::SqlType resultType(const CriteriaNode& n) {
+        sql::ArgumentTypes types;
+        for (const auto& c : n.children) types.push_back(argumentType(*c));
+        const sql::SqlType t = n.function->resultType(types);
+        return t == sql::SqlType::Currency ? sql::SqlType::Double : t;
+    }
+
+    QString call(const CriteriaNode& n) {
+        QString text = sql::registeredName(*n.function) + QLatin1Char('(') + QString::number(static_cast<int>(resultType(n)));
+        for (const auto& c : n.children) {
+            const QString argument = c->kind == NodeKind::Field ? field(*c, true) : operand(*c, std::nullopt, false);
+            text += QLatin1Char(',') + argument + QLatin1Char(',') + QString::number(static_cast<int>(argumentType(*c)));
+        }
+        return text + QLatin1Char(')');
     }
 
     QString collated(const CriteriaNode& a, const CriteriaNode& b) {
@@ -355,6 +402,7 @@ public:
         }
         case NodeKind::IsNull:
             return QStringLiteral("(%1 IS %2NULL)").arg(write(*n.children[0]), n.negated ? QStringLiteral("NOT ") : QString());
+        case NodeKind::Call: return call(n);
         }
         return QString();
     }

@@ -12,6 +12,19 @@ namespace veranth::engine {
 
 namespace {
 
+// A default written as an expression ("Date() + 30", "UCase('x')"): it stands on its own, so a
+// field name in it has no value to give.
+Value expressionValue(const QString& text) {
+    try {
+        return Criteria::parse(text).evaluate([&](const QString& name) -> Value {
+            throw EngineError::withDescription(err::kSyntaxErrorInExpression,
+                                               QStringLiteral("A default value cannot use the field '%1'.").arg(name));
+        });
+    } catch (const EngineError&) {
+        return Value(text);
+    }
+}
+
 void checkRule(const QString& rule, const QString& text, const QString& subject, const QString& implicitField,
                const Criteria::FieldLookup& lookup) {
     if (rule.trimmed().isEmpty()) return;
@@ -81,6 +94,8 @@ Value defaultValueFor(const FieldInfo& field) {
         raw = Value(text.mid(1, text.size() - 2));
     else if (text.size() >= 2 && text.startsWith(QLatin1Char('#')) && text.endsWith(QLatin1Char('#')))
         raw = Value(text.mid(1, text.size() - 2));
+    else if (text.contains(QLatin1Char('(')))
+        raw = expressionValue(text);
     else
         raw = Value(text);
     try {

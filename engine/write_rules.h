@@ -21,7 +21,8 @@ void checkAssigned(const TableInfo& table, const std::vector<Value>& values, con
 // Whether writing `assigned` fields of `table` can break a rule, so the rows must be checked.
 bool hasRulesFor(const TableInfo& table, const std::vector<bool>& assigned);
 // The DefaultValue of a field as a value: literals ("0", "'abc'", "\"x\"", "True", "#date#")
-// and the functions Date() and Now(); Null when there is none.
+// and expressions of the dialect's functions ("Date()", "Now()", "DateAdd('m', 1, Date())");
+// Null when there is none.
 Value defaultValueFor(const FieldInfo& field);
 
 }  // namespace veranth::engine

@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kCollate = " COLLATE VNOCASE";
 constexpr int kWrongArgumentCount = 3075;
-constexpr int kUndefinedFunction = 3085;
 
 QString typeCode(SqlType t) { return QString::number(static_cast<int>(t)); }
 
@@ -379,11 +378,7 @@ Emitted ExpressionCompiler::aggregateOver(const QString& fn, const Call& c, cons
 
 Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
     const QString fn = c.name.toLower().remove(QLatin1Char('$'));
-    static const QStringList aggregates = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
-                                           QStringLiteral("min"),   QStringLiteral("max"), QStringLiteral("first"),
-                                           QStringLiteral("last"),  QStringLiteral("stdev"), QStringLiteral("stdevp"),
-                                           QStringLiteral("var"),   QStringLiteral("varp")};
-    if (aggregates.contains(fn)) return aggregate(fn, c, scope);
+    if (isAggregateName(fn)) return aggregate(fn, c, scope);
     std::vector<Emitted> args;
     for (const ExpressionPtr& a : c.arguments) args.push_back(compile(*a, scope));
     const auto requireCount = [&](size_t low, size_t high) {
@@ -421,9 +416,7 @@ Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
         requireCount(1, 1);
         return conditionOf(QStringLiteral("(%1 IS NULL)").arg(value(args[0])));
     }
-    const FunctionSpec* function = findFunction(c.name);
-    if (!function) throw EngineError::withDescription(kUndefinedFunction, QStringLiteral("Undefined function '%1' in expression.").arg(c.name));
-    requireCount(static_cast<size_t>(function->minArguments), static_cast<size_t>(function->maxArguments));
+    const FunctionSpec* function = &functionForCall(c.name, args.size());
     ArgumentTypes types;
     for (const Emitted& a : args) types.push_back(a.type);
     const SqlType result = function->resultType(types);

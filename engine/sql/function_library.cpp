@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace veranth::engine::sql {
 
@@ -22,6 +23,7 @@ const Library& library() {
         fn::addNumberFunctions(l.functions);
         fn::addDateFunctions(l.functions);
         fn::addOperatorFunctions(l.functions);
+        fn::addChoiceFunctions(l.functions);
         for (const FunctionSpec& function : l.functions)
             (function.internal ? l.internalByName : l.byName).insert(function.name, &function);
         return l;
@@ -37,6 +39,25 @@ const FunctionSpec* findFunction(QStringView name) {
     QString key = name.toString().toLower();
     if (key.endsWith(QLatin1Char('$'))) key.chop(1);
     return library().byName.value(key, nullptr);
+}
+
+const FunctionSpec& functionForCall(const QString& name, size_t argumentCount) {
+    const FunctionSpec* function = findFunction(name);
+    if (!function)
+        throw EngineError::withDescription(3085, QStringLiteral("Undefined function '%1' in expression.").arg(name));
+    if (argumentCount < static_cast<size_t>(function->minArguments) || argumentCount > static_cast<size_t>(function->maxArguments))
+        throw EngineError::withDescription(3075, QStringLiteral("Wrong number of arguments used with function %1.").arg(name));
+    return *function;
+}
+
+bool isAggregateName(QStringView name) {
+    static const QStringList aggregates = {QStringLiteral("count"), QStringLiteral("sum"),   QStringLiteral("avg"),
+                                           QStringLiteral("min"),   QStringLiteral("max"),   QStringLiteral("first"),
+                                           QStringLiteral("last"),  QStringLiteral("stdev"), QStringLiteral("stdevp"),
+                                           QStringLiteral("var"),   QStringLiteral("varp")};
+    QString key = name.toString().toLower();
+    if (key.endsWith(QLatin1Char('$'))) key.chop(1);
+    return aggregates.contains(key);
 }
 
 const FunctionSpec& internalFunction(QStringView name) {

@@ -30,6 +30,12 @@ const std::vector<FunctionSpec>& functionLibrary();
 
 // A function a statement may call, by its name without regard to case; "Left$" is "Left".
 const FunctionSpec* findFunction(QStringView name);
+// The function a call names, given with `argumentCount` arguments: 3085 when there is no such
+// function, 3075 when it takes another number of arguments.
+const FunctionSpec& functionForCall(const QString& name, size_t argumentCount);
+// Whether a name is one of the aggregates (Sum, Count, Avg, Min, Max, First, Last, StDev,
+// StDevP, Var, VarP), which work over a query's rows and have no entry here.
+bool isAggregateName(QStringView name);
 // An operator's helper by its internal name ("divide", "compare", ...).
 const FunctionSpec& internalFunction(QStringView name);
 
@@ -46,6 +52,7 @@ void addTextFunctions(std::vector<FunctionSpec>& out);
 void addNumberFunctions(std::vector<FunctionSpec>& out);
 void addDateFunctions(std::vector<FunctionSpec>& out);
 void addOperatorFunctions(std::vector<FunctionSpec>& out);
+void addChoiceFunctions(std::vector<FunctionSpec>& out);
 }  // namespace fn
 
 }  // namespace veranth::engine::sql

@@ -2,6 +2,7 @@
 
 #include "engine/errors.h"
 #include "engine/sql/cross_tab.h"
+#include "engine/sql/grouping_check.h"
 #include "engine/sql/parser.h"
 
 namespace veranth::engine::sql {
@@ -156,6 +157,7 @@ CompiledQuery QueryCompiler::compileSelect(const SelectQuery& select, const Scop
     QStringList from;
     auto text = std::cbegin(texts);
     for (const TableSourcePtr& s : select.from) from << fromText(*s, scope, text);
+    checkGrouping(select, scope);
 
     CompiledQuery out;
     QStringList items;

@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "engine/querydef.h"
 #include "engine/recordset.h"
+#include "tests/sql/cash_entries.h"
 #include "tests/sql/corvane_site.h"
 
 namespace veranth::engine::sql::testing {
@@ -26,15 +27,7 @@ protected:
     void SetUp() override {
         CorvaneSite::SetUp();
         main = open(CorvaneFile::Main);
-        main->execute(QStringLiteral("DELETE FROM CashEntries"));
-        // Account 1 has entries of both types over two years; account 3's entry has no type.
-        const char* entries[] = {
-            "1, 1, 1, 10.50, #05 Jan 2003#", "2, 1, 2, 5, #05 Jan 2004#", "3, 1, 1, 1.25, #06 Jan 2004#",
-            "4, 2, 1, 100, #07 Jan 2004#",   "5, 3, NULL, 7, #08 Jan 2004#",
-        };
-        for (const char* e : entries)
-            main->execute(QStringLiteral("INSERT INTO CashEntries (CashEntryRef, AccountRef, Type, Amount, PostingDate) VALUES (%1)")
-                              .arg(QLatin1String(e)));
+        fillCashEntries(*main);
     }
 
     QStringList names(const QString& statement) {

@@ -17,8 +17,9 @@ std::vector<UtilityStatement> buildStatements() {
         row("query builder", T::Select,
             u"Select Customers.City,Orders.Amount From Customers,Orders Where (Orders.Amount > 100 ) And "
             u"(Customers.City = 'Paris' ) And Orders.CustID=Customers.ID Order By Customers.City Desc "),
+        // Totals queries are strict, so the builder's Group By field is the one it shows.
         row("query builder top", T::Select,
-            u"Select  TOP 5  Orders.* From Orders Where (Orders.OrderDate < '16/04/2004' ) Group By Orders.CustID Order By Orders.CustID"),
+            u"Select  TOP 5  Orders.CustID From Orders Where (Orders.OrderDate < '16/04/2004' ) Group By Orders.CustID Order By Orders.CustID"),
         row("query builder top percent", T::Select,
             u"Select  TOP 10  PERCENT Customers.City From Customers Where (Customers.City  IN ('Paris','Leeds') )"),
 
