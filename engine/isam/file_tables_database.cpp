@@ -1,6 +1,8 @@
 #include "engine/isam/file_tables_database.h"
 
 #include "engine/isam/file_recordsets.h"
+#include "engine/native/native_database.h"
+#include "engine/querydef.h"
 
 namespace veranth::engine::isam {
 
@@ -33,6 +35,8 @@ void FileTablesDatabase::requireWritable() const {
 void FileTablesDatabase::close() {
     if (!open_) return;
     open_ = false;
+    if (statementHost_) statementHost_->close();
+    statementHost_.reset();
     // Rows added through recordsets still open are written now, not when the last one goes.
     flushFiles();
 }
@@ -61,20 +65,27 @@ Collection<TableDef>& FileTablesDatabase::tableDefs() {
     return tableDefs_;
 }
 
-QString FileTablesDatabase::statementsNote() const {
-    return QStringLiteral("Statements on %1 are run from a native database, through an attached table or an IN clause.")
-        .arg(kindDescription());
+Database& FileTablesDatabase::statementHost() {
+    requireOpen();
+    if (!statementHost_) statementHost_ = native::NativeDatabase::openStatementHost(context_, name(), connect_, readOnly_);
+    return *statementHost_;
 }
 
-void FileTablesDatabase::execute(const QString&, int) {
-    recorded([&] { throw EngineError(err::kNotSupported, statementsNote()); });
+void FileTablesDatabase::execute(const QString& sql, int options) {
+    recorded([&] {
+        Database& host = statementHost();
+        host.execute(sql, options);
+        setRecordsAffected(host.recordsAffected());
+    });
 }
 
-std::shared_ptr<QueryDef> FileTablesDatabase::createQueryDef(const QString&, const QString&) {
+std::shared_ptr<QueryDef> FileTablesDatabase::createQueryDef(const QString& name, const QString& sql) {
     return recorded([&]() -> std::shared_ptr<QueryDef> {
+        // A temporary query only runs its text, which the statement host does.
+        if (name.isEmpty()) return statementHost().createQueryDef(name, sql);
         QString kind = kindDescription();
         if (!kind.isEmpty()) kind[0] = kind[0].toUpper();
-        throw EngineError(err::kNotSupported, QStringLiteral("%1 keeps no queries. %2").arg(kind, statementsNote()));
+        throw EngineError(err::kNotSupported, QStringLiteral("%1 keeps no queries; a temporary query (no name) runs its statement.").arg(kind));
     });
 }
 
@@ -86,7 +97,7 @@ std::shared_ptr<Recordset> FileTablesDatabase::openRecordset(const QString& sour
             const QString named = tableOfPlainSelect(source);
             if (named.isEmpty()) {
                 if (!table.contains(QLatin1Char(' '))) throw EngineError(err::kInputTableNotFound, source);
-                throw EngineError(err::kNotSupported, statementsNote());
+                return statementHost().openRecordset(source, type, options);
             }
             if (type == RecordsetType::Table)
                 throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a table, not a statement."));

@@ -65,7 +65,11 @@ protected:
 
 private:
     void reload();
-    QString statementsNote() const;
+    // Statements run on a private native database in memory that reaches these tables through
+    // the bridge, so SELECT, UPDATE, INSERT, DELETE and SELECT ... INTO work here as on a file.
+    Database& statementHost();
+
+    std::shared_ptr<Database> statementHost_;
 
     bool open_ = true;
     int level_ = 0;

@@ -22,6 +22,11 @@ class NativeDatabase : public Database,
 public:
     static std::shared_ptr<NativeDatabase> open(std::shared_ptr<EngineContext> context, std::shared_ptr<SharedFile> file,
                                                 QString path, QString connect, bool readOnly);
+    // A private database in memory that runs the statements of another kind's database (`name`,
+    // `connect`: a folder of table files, a workbook). Those statements name that database's
+    // tables, reached through the bridge, so they read, write and make tables as on a native file.
+    static std::shared_ptr<NativeDatabase> openStatementHost(std::shared_ptr<EngineContext> context, const QString& name,
+                                                             const QString& connect, bool readOnly);
 
     // Database
     QString name() const override { return path_; }
@@ -118,6 +123,7 @@ private:
     Collection<QueryDef> queryDefs_;
     int loadedGeneration_ = -1;
     std::shared_ptr<const sql::StaticCatalog> catalogView_;  // what statements are translated against
+    std::optional<std::pair<QString, QString>> otherHome_;  // set on a statement host: name and connect
 };
 
 }  // namespace veranth::engine::native

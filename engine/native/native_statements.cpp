@@ -4,6 +4,8 @@
 #include "engine/native/native_database.h"
 
 #include "engine/conversions.h"
+#include "engine/native/catalog.h"
+#include "engine/schema_store.h"
 #include "engine/errors.h"
 #include "engine/sql/cross_tab.h"
 #include "engine/sql/dialect_translator.h"
@@ -84,18 +86,43 @@ TableInfo newTable(const sql::CreateTableStep& step) {
     return table;
 }
 
+// A design statement run for a database of another kind changes that database's own tables,
+// as far as its files can keep what is asked.
+void carryOutInOtherKind(BridgedDatabase& home, const sql::DefinitionStep& step) {
+    if (const auto* drop = std::get_if<sql::DropTableStep>(&step)) return home.dropTable(drop->table);
+    auto* store = dynamic_cast<SchemaStore*>(&home.database());
+    if (!store || std::holds_alternative<sql::AlterColumnStep>(step))
+        throw EngineError(err::kNotSupported, QStringLiteral("This change of design is not available on %1.").arg(home.database().name()));
+    if (const auto* create = std::get_if<sql::CreateTableStep>(&step)) return store->createTable(newTable(*create));
+    if (const auto* index = std::get_if<sql::CreateIndexStep>(&step)) return store->addIndex(index->table, index->index);
+    if (const auto* drop = std::get_if<sql::DropIndexStep>(&step)) return store->dropIndex(drop->table, drop->index);
+    if (const auto* add = std::get_if<sql::AddColumnStep>(&step)) return store->addField(add->table, add->field);
+    if (const auto* drop = std::get_if<sql::DropColumnStep>(&step)) return store->dropField(drop->table, drop->column);
+}
+
 }  // namespace
+
+std::shared_ptr<NativeDatabase> NativeDatabase::openStatementHost(std::shared_ptr<EngineContext> context, const QString& name,
+                                                                  const QString& connect, bool readOnly) {
+    auto file = std::make_shared<SharedFile>(Connection::open(QStringLiteral(":memory:"), false, true));
+    catalog::create(file->connection());
+    auto db = open(std::move(context), std::move(file), name, connect, readOnly);
+    db->otherHome_.emplace(name, connect);
+    return db;
+}
 
 std::shared_ptr<StatementCatalog> NativeDatabase::statementCatalog() {
     reloadIfChanged();
     std::weak_ptr<NativeDatabase> self = shared_from_this();
-    return std::make_shared<StatementCatalog>(
+    auto catalog = std::make_shared<StatementCatalog>(
         catalogView_, file(), *context_->files,
         [self](const TableInfo& link) {
             AttachedSource source = self.lock()->attachedSource(link);
             return StatementCatalog::Source{source.design, source.place};
         },
         [context = context_](const QString& name, const QString& connect) { return openOtherKind(context, name, connect); });
+    if (otherHome_) catalog->setOtherHome(otherHome_->first, otherHome_->second);
+    return catalog;
 }
 
 void NativeDatabase::execute(const QString& text, int options) {
@@ -244,6 +271,10 @@ void NativeDatabase::completeNewRow(const TableInfo& table, const TablePlace& pl
 
 void NativeDatabase::carryOut(const sql::DefinitionStep& step, const StatementCatalog& catalog,
                               std::vector<std::function<void()>>& undoElsewhere) {
+    if (BridgedDatabase* home = otherHome_ ? catalog.bridgeOfSchema(catalog.schemaName()) : nullptr) {
+        const auto* create = std::get_if<sql::CreateTableStep>(&step);
+        if (!create || create->schema.isEmpty()) return carryOutInOtherKind(*home, step);
+    }
     if (const auto* create = std::get_if<sql::CreateTableStep>(&step)) {
         if (create->schema.isEmpty()) return createTable(newTable(*create));
         if (BridgedDatabase* other = catalog.bridgeOfSchema(create->schema)) {

@@ -44,7 +44,34 @@ StatementCatalog::StatementCatalog(std::shared_ptr<const sql::StaticCatalog> hom
                                    SourceOfLink sourceOfLink, OpenOther openOther)
     : home_(std::move(home)), file_(file), files_(files), sourceOfLink_(std::move(sourceOfLink)), openOther_(std::move(openOther)) {}
 
+void StatementCatalog::setOtherHome(QString name, QString connect) {
+    otherHomeName_.emplace(std::move(name), std::move(connect));
+    otherHome_ = nullptr;
+}
+
+const sql::CatalogView* StatementCatalog::otherHome() const {
+    if (!otherHomeName_) return nullptr;
+    if (!otherHome_) otherHome_ = external(otherHomeName_->first, otherHomeName_->second);
+    return otherHome_;
+}
+
+std::optional<QString> StatementCatalog::querySql(const QString& name) const {
+    if (otherHomeName_) return std::nullopt;
+    return home_->querySql(name);
+}
+
+QString StatementCatalog::schemaName() const {
+    if (const sql::CatalogView* other = otherHome()) return other->schemaName();
+    return {};
+}
+
+QString StatementCatalog::newTablePlace(const QString& name) const {
+    if (const sql::CatalogView* other = otherHome()) return other->newTablePlace(name);
+    return sql::CatalogView::newTablePlace(name);
+}
+
 const TableInfo* StatementCatalog::table(const QString& name) const {
+    if (const sql::CatalogView* other = otherHome()) return other->table(name);
     const TableInfo* found = home_->table(name);
     if (!found || !found->isAttached() || !sourceOfLink_) return found;
     for (const auto& link : links_)
@@ -54,6 +81,7 @@ const TableInfo* StatementCatalog::table(const QString& name) const {
 }
 
 std::optional<QString> StatementCatalog::storedPlace(const TableInfo& table) const {
+    if (const sql::CatalogView* other = otherHome()) return other->storedPlace(table);
     for (const auto& link : links_)
         if (&link->design == &table) return link->place.sql();
     return std::nullopt;

@@ -29,10 +29,16 @@ public:
     StatementCatalog(std::shared_ptr<const sql::StaticCatalog> home, SharedFile& file, FileRegistry& files,
                      SourceOfLink sourceOfLink, OpenOther openOther = {});
 
+    // Statements of a database of another kind (a folder of table files, a workbook) run here:
+    // the tables they name without a prefix are that database's, and what they make goes there.
+    void setOtherHome(QString name, QString connect);
+
     // An attached table is described by its source, so statements read and write its rows.
     const TableInfo* table(const QString& name) const override;
-    std::optional<QString> querySql(const QString& name) const override { return home_->querySql(name); }
+    std::optional<QString> querySql(const QString& name) const override;
+    QString schemaName() const override;
     std::optional<QString> storedPlace(const TableInfo& table) const override;
+    QString newTablePlace(const QString& name) const override;
     const CatalogView* external(const QString& database, const QString& connect) const override;
 
     struct AttachedFile {
@@ -52,7 +58,12 @@ private:
         AttachedFile file;
         std::unique_ptr<sql::StaticCatalog> catalog;
     };
+    // The catalog of the other kind's database set by setOtherHome, reached when first needed.
+    const sql::CatalogView* otherHome() const;
+
     std::shared_ptr<const sql::StaticCatalog> home_;
+    std::optional<std::pair<QString, QString>> otherHomeName_;
+    mutable const sql::CatalogView* otherHome_ = nullptr;
     SharedFile& file_;
     FileRegistry& files_;
     SourceOfLink sourceOfLink_;

@@ -311,7 +311,7 @@ TEST_F(IsamDbfWriter, FilterSortAndFindWorkOverFiles) {
     rs->findFirst(QStringLiteral("Name Like 'b*'"));
     EXPECT_FALSE(rs->noMatch());
     EXPECT_EQ(rs->field(QStringLiteral("ID"))->value(), Value::longValue(3));
-    EXPECT_EQ(errorOf([&] { db->openRecordset(QStringLiteral("SELECT * FROM Clients WHERE ID = 1")); }).number, err::kNotSupported);
+    EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT Name FROM Clients WHERE ID = 1")), (std::vector<std::vector<Value>>{{Value("Carter")}}));
     auto plain = db->openRecordset(QStringLiteral("select * from [Clients]"));
     EXPECT_EQ(plain->type(), RecordsetType::Dynaset);
     EXPECT_EQ(errorOf([&] { db->openRecordset(QStringLiteral("Nowhere")); }).number, err::kInputTableNotFound);
