@@ -6,6 +6,8 @@
 #include "engine/native/sqlite_db.h"
 #include "engine/sql/function_library.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/statement_context.h"
+#include "engine/sql/value_codec.h"
 #include "engine/value_ops.h"
 
 namespace veranth::engine {
@@ -265,7 +267,7 @@ Value evaluateNode(const CriteriaNode& n, const Criteria::FieldLookup& field) {
 
 class SqlWriter {
 public:
-    explicit SqlWriter(const Criteria::FieldTypeLookup& types) : types_(types) {}
+    SqlWriter(const Criteria::FieldTypeLookup& types, bool inlineValues) : types_(types), inline_(inlineValues) {}
     Criteria::Sql sql;
 
     std::optional<FieldType> typeOf(const CriteriaNode& n) {
@@ -280,6 +282,10 @@ public:
     // with such values (or with a field of its own type) is used as stored.
     QString operand(const CriteriaNode& n, std::optional<FieldType> partner, bool direct) {
         if (n.kind == NodeKind::Literal) {
+            if (inline_) {
+                const sql::SqlType storage = partner ? sql::sqlTypeOf(*partner) : sql::sqlTypeOf(n.literal.type());
+                return sql::sqliteLiteral(sql::toStorageKind(n.literal, storage));
+            }
             sql.parameters.emplace_back(n.literal, partner);
             return QStringLiteral("?");
         }
@@ -409,6 +415,7 @@ public:
 
 private:
     const Criteria::FieldTypeLookup& types_;
+    bool inline_;
 };
 
 void collectNames(const CriteriaNode& n, QStringList& names) {
@@ -432,9 +439,14 @@ bool Criteria::matches(const FieldLookup& field) const {
 }
 
 Criteria::Sql Criteria::toSql(const FieldTypeLookup& fieldType) const {
-    SqlWriter writer(fieldType);
+    SqlWriter writer(fieldType, false);
     writer.sql.text = writer.write(*root_);
     return writer.sql;
+}
+
+QString Criteria::toInlineSql(const FieldTypeLookup& fieldType) const {
+    SqlWriter writer(fieldType, true);
+    return writer.write(*root_);
 }
 
 QStringList Criteria::fieldNames() const {

@@ -43,6 +43,9 @@ public:
     bool matches(const FieldLookup& field) const;
     // 3061 (as for an unknown name in a query) when a field is not known to `fieldType`.
     Sql toSql(const FieldTypeLookup& fieldType) const;
+    // The same with every value written into the text as an escaped SQLite literal, for texts
+    // (a Sort's ORDER BY terms) that are put into statements binding values of their own.
+    QString toInlineSql(const FieldTypeLookup& fieldType) const;
     QStringList fieldNames() const;
     const QString& text() const { return text_; }
 

@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/native/catalog.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/printer.h"
 #include "engine/write_rules.h"
 
 #include <sqlite3.h>
@@ -54,11 +55,12 @@ void bindAll(Statement& statement, const BoundValues& values, int first) {
 
 WhereOrder translateFilterAndSort(const std::vector<FieldInfo>& fields, const QString& filter, const QString& sort) {
     WhereOrder out;
+    const auto fieldType = [&](const QString& name) -> std::optional<FieldType> {
+        if (const FieldInfo* f = findField(fields, name)) return f->type;
+        return std::nullopt;
+    };
     if (!filter.trimmed().isEmpty()) {
-        const auto sql = Criteria::parse(filter).toSql([&](const QString& name) -> std::optional<FieldType> {
-            if (const FieldInfo* f = findField(fields, name)) return f->type;
-            return std::nullopt;
-        });
+        const auto sql = Criteria::parse(filter).toSql(fieldType);
         out.where = sql.text;
         out.parameters = sql.parameters;
     }
@@ -70,11 +72,15 @@ WhereOrder translateFilterAndSort(const std::vector<FieldInfo>& fields, const QS
     } catch (const sql::SqlSyntaxError& error) {
         throw EngineError::withDescription(error.errorNumber(), error.message());
     }
-    // A Sort names fields of the recordset, as an ORDER BY of its query would.
+    // A Sort names fields of the recordset, or expressions of them, as an ORDER BY of its query would.
     for (const sql::OrderItem& item : items) {
-        const bool named = item.expression->kind == sql::ExpressionKind::Name;
-        const QString name = named ? item.expression->as<sql::NameReference>().name() : sort.trimmed();
-        const FieldInfo* f = named ? findField(fields, name) : nullptr;
+        if (item.expression->kind != sql::ExpressionKind::Name) {
+            const QString term = Criteria::parse(sql::printExpression(*item.expression)).toInlineSql(fieldType);
+            terms << term + QStringLiteral(" COLLATE ") + QLatin1String(kCollation) + (item.descending ? QStringLiteral(" DESC") : QString());
+            continue;
+        }
+        const QString name = item.expression->as<sql::NameReference>().name();
+        const FieldInfo* f = findField(fields, name);
         if (!f)
             throw EngineError::withDescription(
                 err::kTooFewParameters, QStringLiteral("The sort column '%1' is not a field of the recordset.").arg(name));

@@ -43,9 +43,10 @@ CompiledCrossTab compileCrossTab(const TransformStatement& transform, QueryCompi
         heading.type = pivot.type;
         ex.aggregateFilter = ex.sameAs(pivot, heading);
         const Emitted cell = ex.compile(*transform.aggregate, scope);
-        ex.aggregateFilter.clear();
         if (!cell.aggregate) throw transformError(QStringLiteral("the value of a cross-tab must be an aggregate such as Sum or Count."));
-        plan.cell = ex.value(cell);
+        // A cell stands for the rows with its heading: with none it is empty, whatever the aggregate.
+        plan.cell = QStringLiteral("(CASE WHEN count(*) FILTER (WHERE %1) > 0 THEN %2 END)").arg(ex.aggregateFilter, ex.value(cell));
+        ex.aggregateFilter.clear();
         plan.cellType = fieldTypeOf(cell.type);
 
         if (!transform.pivotValues.empty()) {

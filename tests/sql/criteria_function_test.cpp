@@ -1,6 +1,6 @@
 // The dialect's functions in the expressions that are not statements: Find criteria and
-// validation rules (evaluated row by row) and Filter (written as SQLite text). Both roads
-// must give the same rows.
+// validation rules (evaluated row by row), Filter and Sort (written as SQLite text). Find and
+// Filter must give the same rows.
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
@@ -77,6 +77,22 @@ TEST_F(CriteriaFunctions, FindAndFilterAgreeOnEveryKindOfFunction) {
         const QString text = QString::fromLatin1(criteria);
         EXPECT_EQ(found(text), QLatin1String(refs)) << criteria;
         EXPECT_EQ(filtered(text), QLatin1String(refs)) << criteria;
+    }
+}
+
+TEST_F(CriteriaFunctions, SortOrdersByExpressionsOfFunctions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Nz(Type, 9) DESC, Amount", "5 2 3 1 4"},
+        {"IIf(Description Like '*fee*', 'a''s', 'b'), CashEntryRef", "1 2 5 3 4"},
+        {"Year(PostingDate) DESC, [CashEntryRef] DESC", "5 4 3 2 1"},
+    };
+    for (const auto& [sort, refs] : cases) {
+        auto set = entries();
+        set->setSort(QString::fromLatin1(sort));
+        auto sorted = set->openRecordset();
+        QStringList seen;
+        for (; !sorted->eof(); sorted->moveNext()) seen << refsOf(*sorted);
+        EXPECT_EQ(seen.join(QLatin1Char(' ')), QLatin1String(refs)) << sort;
     }
 }
 

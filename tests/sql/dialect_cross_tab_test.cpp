@@ -52,12 +52,12 @@ TEST_F(CrossTab, HeadingsFromTheRowsInOrderWithNullFirst) {
     EXPECT_EQ(names(byType), (QStringList{"AccountRef", "<>", "1", "2", "9"}));
 }
 
-TEST_F(CrossTab, HeadingsListedByInKeepTheirOrderAndWhereAppliesToEveryCell) {
+TEST_F(CrossTab, HeadingsListedByInKeepTheirOrderAndACellWithoutRowsIsNull) {
     const QString byYear = QStringLiteral(
         "TRANSFORM Count(*) SELECT AccountRef, Sum(Amount) AS AllYears FROM CashEntries WHERE Amount > 2 GROUP BY AccountRef "
         "ORDER BY AccountRef DESC PIVOT Format(PostingDate, \"yyyy\") IN ('2004', '2003', '1999')");
     EXPECT_EQ(names(byYear), (QStringList{"AccountRef", "AllYears", "2004", "2003", "1999"}));
-    EXPECT_EQ(rows(*main, byYear), (QStringList{"3\t7\t1\t0\t0", "2\t100\t1\t0\t0", "1\t15.5\t1\t1\t0"}));
+    EXPECT_EQ(rows(*main, byYear), (QStringList{"3\t7\t1\tNull\tNull", "2\t100\t1\tNull\tNull", "1\t15.5\t1\t1\tNull"}));
 }
 
 TEST_F(CrossTab, StoredCrossTabIsType16AndFeedsAMakeTableQuery) {
