@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kCollate = " COLLATE VNOCASE";
 constexpr int kWrongArgumentCount = 3075;
+constexpr int kCriteriaTypeMismatch = 3464;
 
 QString typeCode(SqlType t) { return QString::number(static_cast<int>(t)); }
 
@@ -210,6 +211,13 @@ std::pair<QString, QString> ExpressionCompiler::comparable(const Emitted& l, con
 Emitted ExpressionCompiler::comparison(BinaryOperator op, const Emitted& l, const Emitted& r) {
     const QString sqlOp = QString::fromLatin1(comparisonOperator(op));
     if (l.type == SqlType::Null || r.type == SqlType::Null) return conditionOf(QStringLiteral("NULL"));
+    // A text written beside a number stands for that number; one that is none could never match,
+    // so the statement is refused rather than answered with no rows.
+    const auto numberText = [](const Emitted& text, const Emitted& other) {
+        return text.constant && isTextual(text.type) && !other.constant && isNumeric(other.type) && other.type != SqlType::Boolean;
+    };
+    if (numberText(r, l)) return comparison(op, l, numberOf(r));
+    if (numberText(l, r)) return comparison(op, numberOf(l), r);
     // Text against a number, or two values only known at run time: the engine's comparison.
     const bool mixed = (isTextual(l.type) && (isNumeric(r.type) || r.type == SqlType::Variant) && !r.constant) ||
                        (isTextual(r.type) && (isNumeric(l.type) || l.type == SqlType::Variant) && !l.constant) ||
@@ -224,6 +232,16 @@ QString ExpressionCompiler::sameAs(const Emitted& l, const Emitted& r) {
     bool collate = false;
     const auto [x, y] = comparable(l, r, &collate);
     return QStringLiteral("(%1 IS %2%3)").arg(x, y, collate ? QLatin1String(kCollate) : QLatin1String(""));
+}
+
+Emitted ExpressionCompiler::numberOf(const Emitted& text) {
+    try {
+        return constantOf(convertTo(*text.constant, ValueType::Double));
+    } catch (const EngineError&) {
+        throw EngineError::withDescription(
+            kCriteriaTypeMismatch,
+            QStringLiteral("Data type mismatch in criteria expression: '%1' is compared with a number.").arg(toText(*text.constant)));
+    }
 }
 
 Emitted ExpressionCompiler::concatenation(const Emitted& l, const Emitted& r) {
@@ -381,18 +399,14 @@ Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
     if (isAggregateName(fn)) return aggregate(fn, c, scope);
     std::vector<Emitted> args;
     for (const ExpressionPtr& a : c.arguments) args.push_back(compile(*a, scope));
-    const auto requireCount = [&](size_t low, size_t high) {
-        if (args.size() < low || args.size() > high)
-            throw EngineError::withDescription(kWrongArgumentCount,
-                                               QStringLiteral("Wrong number of arguments used with function %1.").arg(c.name));
-    };
+    // IIf, Nz and IsNull have library entries too (for criteria); here SQLite sees through them.
+    const FunctionSpec& function = functionForCall(c.name, args.size());
     const auto anyAggregate = [&] {
         for (const Emitted& a : args)
             if (a.aggregate) return true;
         return false;
     };
     if (fn == QLatin1String("iif")) {
-        requireCount(3, 3);
         // IIf(test, -1, 0) is how the program writes a Boolean.
         const SqlType type = isMinusOneOrZero(args[1]) && isMinusOneOrZero(args[2]) ? SqlType::Boolean
                                                                                      : commonType(args[1].type, args[2].type);
@@ -403,7 +417,6 @@ Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
         return e;
     }
     if (fn == QLatin1String("nz")) {
-        requireCount(1, 2);
         const SqlType type = args.size() == 2 ? commonType(args[0].type, args[1].type) : args[0].type;
         const Emitted fallback = args.size() == 2 ? args[1]
                                  : isTextual(type) || type == SqlType::Variant ? constantOf(Value(QString()))
@@ -413,14 +426,12 @@ Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
         return e;
     }
     if (fn == QLatin1String("isnull")) {
-        requireCount(1, 1);
         return conditionOf(QStringLiteral("(%1 IS NULL)").arg(value(args[0])));
     }
-    const FunctionSpec* function = &functionForCall(c.name, args.size());
     ArgumentTypes types;
     for (const Emitted& a : args) types.push_back(a.type);
-    const SqlType result = function->resultType(types);
-    QString sql = QStringLiteral("%1(%2").arg(registeredName(*function), typeCode(result));
+    const SqlType result = function.resultType(types);
+    QString sql = QStringLiteral("%1(%2").arg(registeredName(function), typeCode(result));
     for (const Emitted& a : args) sql += QLatin1Char(',') + value(a) + QLatin1Char(',') + typeCode(a.type);
     Emitted e = typed(sql + QLatin1Char(')'), result);
     e.aggregate = anyAggregate();

@@ -66,6 +66,8 @@ private:
     Emitted unary(const Unary& u, const Scope& scope);
     Emitted binary(const Binary& b, const Scope& scope);
     Emitted comparison(BinaryOperator op, const Emitted& l, const Emitted& r);
+    // A text literal compared with a number, as that number (3464 when it is none).
+    Emitted numberOf(const Emitted& text);
     Emitted arithmetic(BinaryOperator op, const Emitted& l, const Emitted& r);
     Emitted concatenation(const Emitted& l, const Emitted& r);
     Emitted call(const Call& c, const Scope& scope);

@@ -80,6 +80,10 @@ TEST_F(DialectOnCorvane, ExecuteRefusesRowsAndUnknownTablesAndChangesNothing) {
     EXPECT_EQ(errorOf([&] { main->openRecordset(QStringLiteral("SELECT * FROM Nowhere")); }), err::kInputTableNotFound);
     // A value the field cannot hold fails the whole statement.
     EXPECT_NE(errorOf([&] { main->execute(QStringLiteral("UPDATE Users SET UserRef = 'abc' WHERE UserRef = 12000101")); }), 0);
+    // A text compared with a number must be one: 'abc' never matches, so it is refused, not answered.
+    EXPECT_EQ(errorOf([&] { main->execute(QStringLiteral("DELETE FROM Users WHERE UserRef = 'abc'")); }), 3464);
+    EXPECT_EQ(result(*main, QStringLiteral("SELECT COUNT(*) FROM Users WHERE '12000101' <= UserRef AND UserRef < ' 12000103'")),
+              QStringLiteral("2"));
     EXPECT_EQ(result(*main, QStringLiteral("SELECT COUNT(*) FROM Copy")), QStringLiteral("40"));
     // The engine's own catalog is read-only to statements.
     EXPECT_EQ(errorOf([&] { main->execute(QStringLiteral("DELETE FROM MSysTables")); }), err::kReadOnly);
