@@ -7,6 +7,7 @@
 #include "engine/native/statement_catalog.h"
 #include "engine/querydef.h"
 #include "engine/schema_store.h"
+#include "engine/sql/translation_cache.h"
 #include "engine/sql/catalog_view.h"
 #include "engine/sql/translation.h"
 
@@ -100,6 +101,9 @@ private:
     // Statements (native_statements.cpp). Every statement is the dialect's, translated against
     // this database's catalog; `given` holds the values of a query's parameters.
     std::shared_ptr<StatementCatalog> statementCatalog();
+    // The statement's translation against `catalog`, reused when the same statement (or the same
+    // one with other numbers and dates) was translated before on this design.
+    sql::Translation translated(const QString& text, const std::shared_ptr<StatementCatalog>& catalog);
     void runStatement(const QString& text, const Collection<Parameter>* given);
     void runTranslation(const sql::Translation& t, const StatementCatalog& catalog, const BoundValues& values);
     std::int64_t runWrites(const sql::Translation& t, const StatementCatalog& catalog, const BoundValues& values);
@@ -124,6 +128,7 @@ private:
     int loadedGeneration_ = -1;
     std::shared_ptr<const sql::StaticCatalog> catalogView_;  // what statements are translated against
     std::optional<std::pair<QString, QString>> otherHome_;  // set on a statement host: name and connect
+    sql::TranslationCache translations_;
 };
 
 }  // namespace veranth::engine::native

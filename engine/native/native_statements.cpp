@@ -125,6 +125,12 @@ std::shared_ptr<StatementCatalog> NativeDatabase::statementCatalog() {
     return catalog;
 }
 
+sql::Translation NativeDatabase::translated(const QString& text, const std::shared_ptr<StatementCatalog>& catalog) {
+    return translations_.translate(
+        text, loadedGeneration_, [&](const QString& statement) { return sql::DialectTranslator(catalog).translate(statement); },
+        [&] { return catalog->stayedHome(); });
+}
+
 void NativeDatabase::execute(const QString& text, int options) {
     recorded([&] {
         // A native file has no server behind it: pass-through text the dialect cannot read is
@@ -160,7 +166,7 @@ std::vector<ParameterInfo> NativeDatabase::parametersOf(const QueryInfo& query) 
 void NativeDatabase::runStatement(const QString& text, const Collection<Parameter>* given) {
     requireWritable();
     const auto catalog = statementCatalog();
-    const sql::Translation t = sql::DialectTranslator(catalog).translate(text);
+    const sql::Translation t = translated(text, catalog);
     // A row-returning statement changes nothing: the caller opens it as a recordset instead.
     if (t.returnsRecords) throw EngineError(err::kCannotExecuteSelect);
     runTranslation(t, *catalog, boundValues(t.parameters, t.constants, given));
@@ -319,7 +325,7 @@ std::shared_ptr<Recordset> NativeDatabase::openStatement(const QString& name, co
         throw EngineError(err::kNotSupported, QStringLiteral("A table-type recordset opens a stored table, not a query."));
     const auto catalog = statementCatalog();
     const sql::DialectTranslator translator(catalog);
-    sql::Translation t = translator.translate(text);
+    sql::Translation t = translated(text, catalog);
     if (!t.returnsRecords)
         throw EngineError(err::kInvalidOperation,
                           QStringLiteral("An action query returns no records; run it with Execute."));

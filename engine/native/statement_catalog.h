@@ -52,6 +52,9 @@ public:
     BridgedDatabase* bridgeOfSchema(const QString& schema) const;
     // Where a table this statement names keeps its rows; `schema` is the catalog it came from.
     TablePlace placeOf(const TableInfo& table, const QString& schema) const;
+    // Whether translating through this catalog used only the database's own design (no attached
+    // table, other file or other kind of database), so that the translation can be kept.
+    bool stayedHome() const { return links_.empty() && others_.empty() && bridged_.empty(); }
 
 private:
     struct Other {
