@@ -2,6 +2,7 @@
 
 #include "engine/connect_string.h"
 #include "engine/errors.h"
+#include "engine/odbc/dsn_entries.h"
 
 #include <QStringList>
 
@@ -82,12 +83,25 @@ std::shared_ptr<DriverConnection> DriverConnection::open(const QString& connectT
     if (options.readOnly)
         SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 
-    QByteArray in = utf8(connect);
-    SQLCHAR out[4096] = {0};
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, out,
-                                          sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) throwConnectFailure(connect, diagnostics(SQL_HANDLE_DBC, dbc));
+    auto driverConnect = [dbc](const QString& text) {
+        QByteArray in = utf8(text);
+        SQLCHAR out[4096] = {0};
+        SQLSMALLINT outLength = 0;
+        return SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, out, sizeof out, &outLength,
+                                SQL_DRIVER_NOPROMPT);
+    };
+    SQLRETURN rc = driverConnect(connect);
+    if (!SQL_SUCCEEDED(rc)) {
+        auto diags = diagnostics(SQL_HANDLE_DBC, dbc);
+        const QString dsn = connectValue(connect, QStringLiteral("DSN")).trimmed();
+        std::optional<QString> registered;
+        if (!dsn.isEmpty() && hasState(diags, "IM002")) registered = registeredDriverConnect(dsn, connect);
+        if (registered) {
+            rc = driverConnect(*registered);
+            if (!SQL_SUCCEEDED(rc)) diags = diagnostics(SQL_HANDLE_DBC, dbc);
+        }
+        if (!SQL_SUCCEEDED(rc)) throwConnectFailure(connect, diags);
+    }
     c->open_ = true;
 
     c->dbmsName_ = c->info(SQL_DBMS_NAME);

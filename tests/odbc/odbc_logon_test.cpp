@@ -58,8 +58,7 @@ TEST(OdbcLogon, OpensADriverConnectionAndRecordsItsParts) {
     EXPECT_TRUE(f.session.database->connect().startsWith(QStringLiteral("ODBC;Driver={SQLite3}")));
 }
 
-// Not yet passing: the registration branch reports Failed here; to be looked into.
-TEST(OdbcLogon, DISABLED_UnregisteredSourceIsOfferedForRegistrationThenOpens) {
+TEST(OdbcLogon, UnregisteredSourceIsOfferedForRegistrationThenOpens) {
     OdbcTestEnv odbc;
     VERANTH_REQUIRE_SQLITE_ODBC(odbc);
     SessionFixture f;
@@ -74,7 +73,7 @@ TEST(OdbcLogon, DISABLED_UnregisteredSourceIsOfferedForRegistrationThenOpens) {
                                          "Datasource Registration Succeeded, proceed with Open."}));
     EXPECT_TRUE(values.user.isEmpty() && values.password.isEmpty() && values.database.isEmpty());
     EXPECT_FALSE(f.session.connection.databaseOpen);
-    EXPECT_EQ(OdbcLogonOk(f.session, values), OdbcLogonResult::Opened);
+    EXPECT_EQ(OdbcLogonOk(f.session, values), OdbcLogonResult::Opened) << f.Messages().join(QLatin1Char(10)).toStdString();
 }
 
 TEST(OdbcLogon, RefusedLoginOnARegisteredSourceAsksToTryAgain) {
