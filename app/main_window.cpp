@@ -4,6 +4,7 @@
 #include "browser/database_window.h"
 #include "browser/sql_window.h"
 #include "app/login_dialogs.h"
+#include "app/odbc_logon_window.h"
 #include "app/pwd_dialog.h"
 #include "app/repair_commands.h"
 #include "app/settings.h"
@@ -17,6 +18,7 @@
 #include "db/file_maintenance.h"
 #include "db/login.h"
 #include "db/menu_tree.h"
+#include "db/odbc_open.h"
 #include "db/session.h"
 #include "db/transactions.h"
 #include "engine/conversions.h"
@@ -213,6 +215,8 @@ void FrmMDI::RegisterDatabaseCommands() {
     }
     commands_.insert(QStringLiteral("mnuDBNMDB70"), [&s] { db::CreateMdb(s, db::kDbVersion30); });
     commands_.insert(QStringLiteral("mnuDBClose"), [&s] { db::CloseDatabase(s); });
+    commands_.insert(QStringLiteral("mnuDBOODBC"), [&s] { db::OpenODBCDatabase(s, true); });
+    commands_.insert(QStringLiteral("mnuDBNODBC"), [&s] { db::NewOdbcDataSource(s); });
     for (int k = 1; k <= db::kRecentItemCount; ++k) commands_.insert(db::RecentItemName(k), [&s, k] { db::OpenRecentItem(s, k); });
     for (int index : {0, 2, 3, 4, 5})
         commands_.insert(QStringLiteral("mnu_CompactDB(%1)").arg(index),
@@ -351,6 +355,12 @@ QString FrmMDI::AskDatabasePassword() {
     return dialog.PWD();
 }
 
+bool FrmMDI::ShowOdbcLogon() {
+    FrmODBCLogon logon(session_, this);
+    logon.exec();
+    return logon.DBOpened();
+}
+
 void FrmMDI::ShowLoginWindow() {
     FrmLogin dialog([this](const QString& name, const QString& password) { return db::LoginOk(session_, name, password); }, this);
     if (dialog.exec() != QDialog::Accepted && db::LoginCancel(session_)) {
@@ -418,7 +428,7 @@ bool FrmMDI::Load() {
     LoadSettings(session_);
     const db::ConnectionState& c = session_.connection;
     if (session_.preferences.openOnStartup && !c.databaseName.isEmpty()) {
-        if (c.dataType == QLatin1String(db::kOdbcDataType)) NotAvailable(QStringLiteral("mnuDBOODBC"));
+        if (c.dataType == QLatin1String(db::kOdbcDataType)) db::OpenODBCDatabase(session_, true);
         else db::OpenDatabaseByType(session_, true);
     } else {
         db::ClosedDatabaseState(session_);

@@ -65,6 +65,7 @@ public:
     void CloseErrorsWindow() override;
     QString AskDatabasePassword() override;
     void ShowLoginWindow() override;
+    bool ShowOdbcLogon() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

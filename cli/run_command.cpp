@@ -1,5 +1,6 @@
 #include "cli/run_command.h"
 
+#include "db/connection.h"
 #include "db/session.h"
 #include "engine/conversions.h"
 #include "engine/dbengine.h"
@@ -260,6 +261,8 @@ int RunUtilityCommand(const CliOptions& options, QTextStream& out, QTextStream& 
         session.connection.dataType = session.database->connect().startsWith(QLatin1String("ODBC"), Qt::CaseInsensitive)
                                           ? QLatin1String(db::kOdbcDataType)
                                           : QLatin1String(db::kAccessDataType);
+        // The server's parts, as the logon records them, for utilities that connect on their own.
+        if (session.connection.dataType == QLatin1String(db::kOdbcDataType)) db::ParseConnectString(session, session.database->connect());
     }
     prompter.SetObserver([&out](const platform::PromptRecord& r) { PrintPrompt(out, r); });
 

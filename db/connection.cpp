@@ -2,6 +2,7 @@
 
 #include "db/error_report.h"
 #include "db/menu_tree.h"
+#include "db/odbc_open.h"
 #include "db/recent_list.h"
 #include "db/session.h"
 #include "db/status.h"
@@ -104,6 +105,12 @@ OpenDialogText OpenDialogTextFor(const QString& t) {
 
 void OpenDatabaseByType(Session& session, bool nameGiven) {
     ConnectionState& c = session.connection;
+    // An ODBC source has no file to pick: its parts are completed in the logon.
+    if (IsOdbc(c.dataType)) {
+        ParseConnectString(session, c.dataType);
+        OpenODBCDatabase(session, true);
+        return;
+    }
     try {
         if (!nameGiven) {
             const OpenDialogText text = OpenDialogTextFor(c.dataType);
@@ -280,8 +287,7 @@ void OpenRecentItem(Session& session, int k) {
             return;
         }
         ParseConnectString(session, session.connection.dataType);
-        session.Prompter().Inform(QStringLiteral("ODBC logon is not available in this build."), QStringLiteral("Veranth"),
-                                  MessageIcon::Information);
+        OpenODBCDatabase(session, true);
     });
 }
 

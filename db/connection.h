@@ -20,8 +20,9 @@ struct OpenDialogText {
 };
 OpenDialogText OpenDialogTextFor(const QString& dataType);
 
-// `OpenDatabaseByType`: the general open routine for every type but ODBC, with the name the
-// caller set (nameGiven) or one chosen in the file dialog. Every failure is handled here.
+// `OpenDatabaseByType`: the general open routine, with the name the caller set (nameGiven) or
+// one chosen in the file dialog. Every failure is handled here. An ODBC type (a connect string
+// starting "ODBC;") goes to the logon, filled from it.
 void OpenDatabaseByType(Session& session, bool nameGiven);
 
 // `AfterOpenUpdate`: menus, toolbar and windows after a successful open.

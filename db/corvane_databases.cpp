@@ -4,7 +4,14 @@
 #include "db/error_report.h"
 #include "db/session.h"
 #include "db/status.h"
+#include "db/odbc_open.h"
+#include "db/odbc_sources.h"
+#include "engine/direct/direct.h"
+#include "platform/paths.h"
 #include "platform/site_profile.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
 
 namespace veranth::db {
 namespace {
@@ -26,6 +33,19 @@ QString FolderOf(CorvaneDatabase which) {
         }
     }
     return {};
+}
+
+// The user name as the platform reports it, cut to the 40 characters the row holds.
+QString LoggedOnUser() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    return user.left(40);
+}
+
+// The workstation's name: "computername" where a site sets it, else the host's own name.
+QString WorkstationName() {
+    const QString set = qEnvironmentVariable("computername");
+    return set.isEmpty() ? QSysInfo::machineHostName() : set;
 }
 
 QString Quoted(const QString& value) {
@@ -58,10 +78,8 @@ void OpenCorvaneDatabase(Session& session, CorvaneDatabase which) {
     if (session.site.siteDatabaseType != 0 && which != CorvaneDatabase::Local) {
         session.connection.dataType = QLatin1String(kOdbcDataType);
         session.connection.odbcDatabase = CorvaneServerDatabaseName(which, session.site.siteDBExtension);
-        // The silent logon and the registration row come with ODBC sources.
-        ShowStatus(session, QStringLiteral("Enter ODBC Connection Parameters"));
-        session.Prompter().Inform(QStringLiteral("SQL Server databases are not available in this build."), QStringLiteral("Veranth"),
-                                  platform::MessageIcon::Information);
+        OpenODBCDatabase(session, false);
+        if (which == CorvaneDatabase::Main) RegisterWorkstation(session);
         return;
     }
     session.connection.dataType = QLatin1String(kAccessDataType);
@@ -80,6 +98,26 @@ QString RegistrationBatch(const QString& host, qint64 processId, const QString& 
            QStringLiteral(" ([HostName], [SPID], [UserRef], [UserName],[LastUpdated],[Suspend],[AutoProcess],[ProcessName]) ") +
            QStringLiteral(" VALUES ( ") + Quoted(host) + QStringLiteral(", ") + pid + QStringLiteral(",0,") + Quoted(user) +
            QStringLiteral(", GetDate(),0,0 ,") + Quoted(program) + QStringLiteral(" )");
+}
+
+QString RegistrationConnect(const ConnectionState& c) {
+    return QStringLiteral("uid=") + c.odbcUserName + QStringLiteral(";pwd=") + c.odbcPassword + QStringLiteral(";driver={") +
+           QLatin1String(kSqlServerDriver) + QStringLiteral("};server=") + c.odbcServer + QStringLiteral(";database=") + c.odbcDatabase +
+           QLatin1Char(';');
+}
+
+void RegisterWorkstation(Session& session) {
+    try {
+        auto environment = engine::direct::Environment::create();
+        auto connection = environment->openConnection(QString(), engine::direct::prompt::kNoPrompt, false,
+                                                      RegistrationConnect(session.connection));
+        connection->execute(RegistrationBatch(WorkstationName(), QCoreApplication::applicationPid(), LoggedOnUser(),
+                                              platform::GetProgramName()),
+                            engine::direct::exec_option::kDirect);
+        environment->close();
+    } catch (const std::exception&) {
+        // The row is a courtesy to the server's administrator; the open does not depend on it.
+    }
 }
 
 bool OpenSiblingDatabase(Session& session, const QString& baseName, std::shared_ptr<engine::Database>& database, bool isAccessFile) {

@@ -11,6 +11,7 @@ class Database;
 namespace veranth::db {
 
 class Session;
+struct ConnectionState;
 
 enum class CorvaneDatabase { Main, Local, Letters, Annuity, Ctp };
 
@@ -32,6 +33,13 @@ void OpenCorvaneDatabase(Session& session, CorvaneDatabase which);
 // opened on SQL Server. Values are quoted with their apostrophes doubled, so a user name such as
 // O'Brien registers instead of breaking the batch.
 QString RegistrationBatch(const QString& host, qint64 processId, const QString& user, const QString& program);
+
+// The direct connection string of the registration row: the SQL Server parts of the state.
+QString RegistrationConnect(const ConnectionState& c);
+
+// `RegisterWorkstation`: writes this workstation's row into [audit].[MachineSPIDUser] of the
+// main database on SQL Server, over a direct connection of its own. Never reports an error.
+void RegisterWorkstation(Session& session);
 
 // `OpenSiblingDatabase`: another Corvane database of the installation the current database
 // belongs to. False (and nothing opened) when it cannot be found or opened.

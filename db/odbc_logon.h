@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <map>
+#include <optional>
+
 namespace veranth::db {
 
 class Session;
@@ -33,8 +36,23 @@ OdbcLogonValues OdbcLogonFromState(const Session& session);
 // for a refused login). `values` is refilled from the state after a successful open.
 OdbcLogonResult OdbcLogonOk(Session& session, OdbcLogonValues& values);
 
+// The logon's Cancel: nothing was opened. A database that stays open stays the current one,
+// with its name, so the state goes on describing it.
+void OdbcLogonCancel(Session& session);
+
+// The logon's Register button: checks that a data source name and a driver are given, asks for
+// the driver's keys and writes the data source. True when it was registered.
+bool OdbcLogonRegister(Session& session, const OdbcLogonValues& values, const QString& windowCaption);
+
 // `RegisterDataSource`: asks for the driver ("SQL Server" offered) and, for another driver,
 // its keys, then writes the data source. False when the user gives no driver or it fails.
 bool RegisterDataSource(Session& session, const QString& dsn);
+
+// The keys a data source of `driver` needs, asked one by one (the drivers bring no setup
+// dialogs here). Nothing when the user cancels one.
+std::optional<std::map<QString, QString>> AskDriverKeys(Session& session, const QString& dsn, const QString& driver);
+
+// "Enter Driver Name from ODBCINST.INI File:", "SQL Server" offered. Nothing when cancelled.
+std::optional<QString> AskDriverName(Session& session);
 
 }  // namespace veranth::db

@@ -9,8 +9,6 @@ namespace veranth::db {
 
 namespace {
 
-constexpr auto kSqlServer = "SQL Server";
-
 void removeAdjacentDuplicates(QStringList& list) {
     for (int i = 0; i + 1 < list.size();) {
         if (list[i] == list[i + 1]) list.removeAt(i);
@@ -58,8 +56,8 @@ OdbcSourceLists GetDSNsAndDrivers() {
     } catch (const engine::EngineError&) {
         // No driver manager: the fixed entries are still offered.
     }
-    sources << QLatin1String(kSqlServer);
-    lists.drivers << QLatin1String(kSqlServer);
+    sources << QLatin1String(kSqlServerDriver);
+    lists.drivers << QLatin1String(kSqlServerDriver);
     sources.sort(Qt::CaseInsensitive);
     lists.drivers.sort(Qt::CaseInsensitive);
     removeAdjacentDuplicates(sources);

@@ -7,6 +7,9 @@
 
 namespace veranth::db {
 
+// The driver the program writes into its connect strings for the Corvane databases.
+inline constexpr auto kSqlServerDriver = "SQL Server";
+
 // What the ODBC logon window lists: the data sources the driver manager knows (after
 // "(None)") and the drivers, sorted, each driver once and "SQL Server" always among them.
 struct OdbcSourceLists {

@@ -46,6 +46,8 @@ public:
     virtual QString AskDatabasePassword() = 0;
     // frmLogin: shown modally; returns when it unloads.
     virtual void ShowLoginWindow() = 0;
+    // frmODBCLogon: shown modally, filled from the connection state; its DBOpened when it goes.
+    virtual bool ShowOdbcLogon() { return false; }
 };
 
 class NullShellWindows : public ShellWindows {

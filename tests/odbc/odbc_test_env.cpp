@@ -65,13 +65,13 @@ OdbcTestEnv::OdbcTestEnv() {
 }
 
 OdbcTestEnv::~OdbcTestEnv() {
-    if (database_.isEmpty()) return;
+    QStringList dropped = named_;
+    if (!database_.isEmpty()) dropped << database_;
+    if (dropped.isEmpty()) return;
     try {
-        auto admin = engine::odbc::DriverConnection::open(
-            QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=postgres;UID=%3;PWD=%4;")
-                .arg(postgresServer(), postgresPort(), postgresUser(), postgresPassword()),
-            {});
-        engine::odbc::Statement(admin).execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+        auto admin = postgresAdmin();
+        for (const QString& name : dropped)
+            engine::odbc::Statement(admin).execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     } catch (...) {
         // The server goes with the run anyway.
     }
@@ -97,17 +97,29 @@ QString OdbcTestEnv::postgresUser() const {
 }
 QString OdbcTestEnv::postgresPassword() const { return env("VERANTH_TEST_PG_PASSWORD"); }
 
-QString OdbcTestEnv::postgresDatabase() {
-    if (!database_.isEmpty()) return database_;
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("vt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    auto admin = engine::odbc::DriverConnection::open(
+std::shared_ptr<engine::odbc::DriverConnection> OdbcTestEnv::postgresAdmin() const {
+    return engine::odbc::DriverConnection::open(
         QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=postgres;UID=%3;PWD=%4;")
             .arg(postgresServer(), postgresPort(), postgresUser(), postgresPassword()),
         {});
-    engine::odbc::Statement(admin).execute(QStringLiteral("CREATE DATABASE %1").arg(name));
+}
+
+QString OdbcTestEnv::uniqueSuffix() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+QString OdbcTestEnv::postgresDatabase() {
+    if (!database_.isEmpty()) return database_;
+    const QString name = QStringLiteral("vt_") + uniqueSuffix();
+    engine::odbc::Statement(postgresAdmin()).execute(QStringLiteral("CREATE DATABASE %1").arg(name));
     database_ = name;
     return database_;
+}
+
+void OdbcTestEnv::createPostgresDatabase(const QString& name) {
+    engine::odbc::Statement(postgresAdmin()).execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+    named_ << name;
 }
 
 QString OdbcTestEnv::postgresConnect(const QString& driver) { return postgresConnectWithPassword(postgresPassword()).replace(QStringLiteral("{PostgreSQL Unicode}"), QLatin1Char('{') + driver + QLatin1Char('}')); }

@@ -2,7 +2,10 @@
 
 #include "tests/support/temp_env.h"
 
+#include "engine/odbc/driver_connection.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -48,13 +51,21 @@ public:
     QString postgresUser() const;
     QString postgresPassword() const;
 
+    // A database of exactly this name (letter case kept), dropped at the end, for the
+    // program's own names such as Mainqor_X. `uniqueSuffix` keeps parallel runs apart.
+    void createPostgresDatabase(const QString& name);
+    static QString uniqueSuffix();
+
     // Writes a data source into the private odbc.ini.
     void addDataSource(const QString& name, const QString& driver, const std::map<QString, QString>& keys);
 
 private:
+    std::shared_ptr<engine::odbc::DriverConnection> postgresAdmin() const;
+
     TempDir dir_;
     QString sqliteDriver_, postgresDriver_;
     QString database_;
+    QStringList named_;
 };
 
 }  // namespace veranth::testing
