@@ -1,6 +1,7 @@
 #include "engine/odbc/odbc_database.h"
 
 #include "engine/errors.h"
+#include "engine/odbc/local_statements.h"
 #include "engine/odbc/odbc_backends.h"
 #include "engine/odbc/odbc_catalog.h"
 #include "engine/odbc/odbc_dialect.h"
@@ -154,7 +155,14 @@ void OdbcDatabase::execute(const QString& sql, int options) {
         if (options & exec_option::kSqlPassThrough) {
             s.execute(sql);
         } else {
-            const QString text = driverSql(sql);
+            const std::optional<QString> pushed = toDriverSql(sql, link_->identifierQuote());
+            if (!pushed) {
+                auto host = localStatementHost(context_, shared_from_this());
+                host->execute(sql, options);
+                setRecordsAffected(host->recordsAffected());
+                return;
+            }
+            const QString text = *pushed;
             static const QRegularExpression select(QStringLiteral(R"(^\s*(SELECT|TRANSFORM)\b)"), QRegularExpression::CaseInsensitiveOption);
             if (select.match(text).hasMatch() && !text.contains(QRegularExpression(QStringLiteral(R"(\bINTO\b)"), QRegularExpression::CaseInsensitiveOption)))
                 throw EngineError(err::kCannotExecuteSelect);
@@ -231,6 +239,8 @@ std::shared_ptr<Recordset> OdbcDatabase::openRecordset(const QString& source, Re
             const QString sql = isBareName(text) ? QStringLiteral("SELECT * FROM ") + text : text;
             return Recordset::open(readType, text, resultBackend(sql), true, context_->errors);
         }
+        if (!isBareName(text) && !toDriverSql(text, link_->identifierQuote()))
+            return localStatementHost(context_, shared_from_this())->openRecordset(text, type, options);
         std::optional<PlainSelect> plain;
         if (isBareName(text)) {
             const TableInfo* t = knownTable(unbracketed(text));

@@ -1,5 +1,6 @@
 #include "engine/odbc/odbc_kind.h"
 
+#include "engine/odbc/local_statements.h"
 #include "engine/odbc/odbc_database.h"
 
 namespace veranth::engine::odbc {
@@ -10,6 +11,7 @@ bool OdbcKind::handles(const QString& connectPrefix) const {
 
 std::shared_ptr<Database> OdbcKind::open(const std::shared_ptr<EngineContext>& context, const QString& name,
                                          bool noPrompt, bool readOnly, const QString& connect) {
+    if (auto hosted = hostedSource(connect)) return hosted;
     QString text = withoutOdbcPrefix(connect);
     if (!name.trimmed().isEmpty() && !namesSource(text))
         text = QStringLiteral("DSN=") + name.trimmed() + QLatin1Char(';') + text;

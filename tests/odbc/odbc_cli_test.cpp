@@ -48,7 +48,7 @@ void CheckCommandsOn(const QString& connect) {
     EXPECT_TRUE(fields.out.contains(QStringLiteral("Long"), Qt::CaseInsensitive)) << fields.out.toStdString();
 
     const Result sql = Cli({QStringLiteral("--connect"), connect, QStringLiteral("sql"),
-                            QStringLiteral("UPDATE Clients SET Surname = 'Smith!' WHERE ClientRef = 2"),
+                            QStringLiteral("UPDATE Clients SET Surname = Surname & '!' WHERE ClientRef = 2"),
                             QStringLiteral("SELECT ClientRef, Surname FROM Clients ORDER BY ClientRef")});
     EXPECT_EQ(sql.status, 0) << sql.err.toStdString();
     EXPECT_TRUE(sql.out.contains(QStringLiteral("1 row(s) affected"))) << sql.out.toStdString();

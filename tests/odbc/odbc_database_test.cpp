@@ -92,13 +92,11 @@ TEST_F(OdbcDatabaseTest, DialectStatementsRunOnTheServerAsOdbcSql) {
     EXPECT_EQ(db->recordsAffected(), 1);
     EXPECT_EQ(rows(*db, QStringLiteral("SELECT Surname FROM Clients WHERE ClientRef = 2")), (QStringList{"Late"}));
     EXPECT_THROW(db->execute(QStringLiteral("SELECT * FROM Clients")), EngineError);
-    // What has no ODBC form says so instead of reaching the server as something else.
-    try {
-        db->execute(QStringLiteral("UPDATE Clients SET Surname = Surname & 'x'"));
-        FAIL();
-    } catch (const EngineError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("&"))) << e.description().toStdString();
-    }
+    // What has no ODBC form is worked out here over the server's rows instead of reaching the
+    // server as something else.
+    db->execute(QStringLiteral("UPDATE Clients SET Surname = Surname & 'x'"));
+    EXPECT_EQ(db->recordsAffected(), 2);
+    EXPECT_EQ(rows(*db, QStringLiteral("SELECT Surname FROM Clients ORDER BY ClientRef")), (QStringList{"Smithx", "Latex"}));
 }
 
 TEST_F(OdbcDatabaseTest, PassThroughSendsTextAsItStandsAndABareNameReadsTheTable) {
