@@ -1,17 +1,25 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/status_bar_sink.h"
+#include "db/given_database.h"
 #include "db/recent_list.h"
 #include "db/session.h"
 #include "platform/widgets/qt_prompter.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veranth"));
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription(QStringLiteral("Veranth: a database manager and the Corvane repair utilities."));
+    arguments.addHelpOption();
+    arguments.addPositionalArgument(QStringLiteral("database"),
+                                    QStringLiteral("A database file, table file or folder to open at start-up."), QStringLiteral("[database]"));
+    arguments.process(app);
 
     veranth::platform::QtPrompter prompter;
     veranth::app::StatusBarSink status;
@@ -25,5 +33,7 @@ int main(int argc, char** argv) {
     veranth::app::FrmMDI window(session, status);
     prompter.SetParent(&window);
     if (!window.Load()) return 0;
+    if (!arguments.positionalArguments().isEmpty())
+        veranth::db::OpenGivenDatabase(session, arguments.positionalArguments().constFirst());
     return QApplication::exec();
 }
