@@ -9,6 +9,7 @@
 #include "engine/field.h"
 #include "engine/recordset.h"
 #include "engine/tabledef.h"
+#include "repairs/database_id_server.h"
 #include "repairs/sql_text.h"
 
 #include <cmath>
@@ -162,10 +163,7 @@ UtilityResult ConvertDatabaseID(db::Session& session, std::int16_t newId, const 
     if (!session.database) return NoDatabase();
     // A native file opened with its password carries ";pwd=..." as its connect string: it is still
     // a file, converted in one transaction, and only an ODBC source is a server.
-    if (IsOdbc(*session.database))
-        return UtilityResult::Failure(engine::err::kNotSupported,
-                                      QStringLiteral("Converting the database ID of a SQL Server database needs the direct "
-                                                     "connection layer, which this build does not have; nothing was changed."));
+    if (IsOdbc(*session.database)) return ConvertOnServer(session, newId, abort);
     return ConvertOnJet(session, newId, abort);
 }
 
