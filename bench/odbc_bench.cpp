@@ -118,7 +118,10 @@ void BM_DynasetFirstRowOfAMillion(benchmark::State& state) {
     BenchServer* server = BenchServer::get();
     if (!server) return state.SkipWithError("no PostgreSQL server (VERANTH_TEST_PG_SOCKET) or psqlodbc driver");
     engine::DBEngine engine;
-    auto db = engine.defaultWorkspace()->openDatabase(QString(), true, false, QStringLiteral("ODBC;") + server->connect());
+    // psqlodbc reads a whole result when a statement runs unless told to fetch through a
+    // cursor; a dynaset reads its keys as they are needed only when the driver lets it.
+    auto db = engine.defaultWorkspace()->openDatabase(QString(), true, false,
+                                                      QStringLiteral("ODBC;") + server->connect() + QStringLiteral("UseDeclareFetch=1;Fetch=200;"));
     db->tableDefs();
     for (auto _ : state) {
         auto rs = db->openRecordset(QStringLiteral("Entries"), engine::RecordsetType::Dynaset);
