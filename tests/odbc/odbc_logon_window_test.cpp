@@ -1,4 +1,6 @@
+#include "app/main_window.h"
 #include "app/odbc_logon_window.h"
+#include "app/status_bar_sink.h"
 #include "db/session.h"
 #include "db/status.h"
 #include "tests/odbc/odbc_test_env.h"
@@ -9,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace veranth::app {
@@ -117,6 +121,30 @@ TEST(FrmODBCLogonWindow, RegisterWritesTheSourceWithTheKeysAsked) {
     Click(logon, "cmdOK");
     EXPECT_TRUE(logon.DBOpened()) << f.Messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f.session.connection.odbcDatasource, name);
+}
+
+TEST(FrmODBCLogonWindow, TheOpenMenuItemShowsItAndItsOpenUpdatesTheMainWindow) {
+    OdbcTestEnv odbc;
+    VERANTH_REQUIRE_SQLITE_ODBC(odbc);
+    testing::SessionFixture f;
+    StatusBarSink status;
+    FrmMDI window(f.session, status);
+    f.LogIn();
+    f.session.connection.odbcDriver = QStringLiteral("SQLite3");
+    f.session.connection.odbcDatabase = odbc.sqliteFile();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* logon = qobject_cast<FrmODBCLogon*>(QApplication::activeModalWidget())) {
+            shown = logon->objectName();
+            Click(*logon, "cmdOK");
+        }
+    });
+    window.Dispatch(QStringLiteral("mnuDBOODBC"));
+    EXPECT_EQ(shown, QStringLiteral("frmODBCLogon"));
+    ASSERT_TRUE(f.session.database) << f.Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window.Action(QStringLiteral("mnuDBClose"))->isEnabled());
+    EXPECT_TRUE(window.Action(QStringLiteral("PassThrough"))->isVisible()) << "an ODBC database offers pass-through";
+    EXPECT_NE(window.DatabaseWindow(), nullptr);
 }
 
 }  // namespace
