@@ -92,5 +92,29 @@ TEST(OdbcLogon, RefusedLoginOnARegisteredSourceAsksToTryAgain) {
     EXPECT_EQ(f.session.connection.odbcDatasource, QStringLiteral("Corvane"));
 }
 
+TEST(OdbcLogon, ARefusedQueryTimeoutStillOpensWithTheDefault) {
+    OdbcTestEnv odbc;
+    VERANTH_REQUIRE_SQLITE_ODBC(odbc);
+    odbc.addDataSource(QStringLiteral("Timeouts"), QStringLiteral("SQLite3"), {{"Database", odbc.sqliteFile()}});
+    // Only a logon that named a data source tells the user.
+    const struct {
+        const char* dsn;
+        QStringList messages;
+    } cases[] = {
+        {"Timeouts", {QStringLiteral("Query Timeout Could not be set, default will be used!")}},
+        {"(None)", {}},
+    };
+    for (const auto& c : cases) {
+        SessionFixture f;
+        f.LogIn();
+        f.session.connection.queryTimeout = -1;
+        f.prompter.AddAnswer(QStringLiteral("ok"));
+        OdbcLogonValues values{QLatin1String(c.dsn), QString(), QString(), odbc.sqliteFile(), QStringLiteral("SQLite3"), QString()};
+        EXPECT_EQ(OdbcLogonOk(f.session, values), OdbcLogonResult::Opened) << c.dsn;
+        EXPECT_TRUE(f.session.connection.databaseOpen) << c.dsn;
+        EXPECT_EQ(f.Messages(), c.messages) << c.dsn;
+    }
+}
+
 }  // namespace
 }  // namespace veranth::db
