@@ -49,7 +49,7 @@ std::optional<Value> stored(const Value& literal, SqlType storage) {
         const Value v = toStorageKind(literal, storage);
         if (!keepsValue(v, literal)) return std::nullopt;
         return v;
-    } catch (const EngineError&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }
@@ -58,7 +58,7 @@ bool mayComeFromLiteral(const Value& constant, const TranslationCache::Shape& sh
     for (const TranslationCache::Literal& l : shape.literals) {
         try {
             if (toStorageKind(l.value, sqlTypeOf(constant.type())) == constant) return true;
-        } catch (const EngineError&) {
+        } catch (const std::exception&) {
         }
     }
     return false;
@@ -187,7 +187,7 @@ std::optional<TranslationCache::Learnt> TranslationCache::learn(const QString& t
     Translation second;
     try {
         second = translate(probe);
-    } catch (const EngineError&) {
+    } catch (const std::exception&) {
         return std::nullopt;  // the other values do not translate: they steer the translation
     }
     if (!stayedHome() || !sameStatement(first, second)) return std::nullopt;
