@@ -145,8 +145,9 @@ void FolderDatabase::changeDesign(const QString& table, const std::function<void
     auto file = tableFile(table);
     TableInfo design = file->design();
     change(design);
-    format_->saveDesign(file->path(), design);
+    // The format may write the table again: what the open file holds back goes first.
     registry_->forget(file->path());
+    format_->saveDesign(file->path(), design);
 }
 
 void FolderDatabase::updateTable(const TableInfo& changed) {
@@ -220,8 +221,8 @@ void FolderDatabase::addIndex(const QString& table, const IndexInfo& given) {
             }
         }
         design.indexes.push_back(index);
-        format_->saveDesign(file->path(), design);
         registry_->forget(file->path());
+        format_->saveDesign(file->path(), design);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/errors.h"
 #include "engine/isam/dbf_format.h"
 #include "engine/isam/folder_database.h"
+#include "engine/isam/paradox_kind.h"
 #include "engine/isam/table_file_registry.h"
 #include "engine/isam/text_format.h"
 #include "engine/isam/workbook_database.h"
@@ -68,6 +69,7 @@ std::vector<std::shared_ptr<DatabaseKind>> builtInIsamKinds() {
     return {
         std::make_shared<DbfKind>(registry),
         std::make_shared<TextKind>(registry),
+        paradoxKind(registry),
         std::make_shared<WorkbookKind>(),
         std::make_shared<UnavailableKind>(QStringLiteral("Btrieve")),
     };
