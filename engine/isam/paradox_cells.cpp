@@ -65,6 +65,15 @@ void writeDouble(char* p, double d) {
     qToBigEndian<std::uint64_t>(bits, p);
 }
 
+// Whether the double gives back the amount when read as Currency.
+bool keepsAmount(double d, Currency amount) {
+    try {
+        return toCurrency(Value::doubleValue(d)) == amount;
+    } catch (const EngineError&) {
+        return false;  // rounded past the largest amount
+    }
+}
+
 std::int64_t wholeNumber(const Cell& cell, const Value& v) {
     if (v.type() == ValueType::Boolean) return toBoolean(v) ? -1 : 0;
     const double d = toDouble(v);
@@ -232,7 +241,7 @@ void encodeParadoxCell(const ParadoxField& field, FieldType type, const Value& v
         const double d = v.type() == ValueType::Currency ? v.rawCurrency().toDouble() : toDouble(v);
         if (!std::isfinite(d)) throw cell.doesNotFit(QStringLiteral("the number is not finite"));
         // Money is kept as a double; an amount the double would round is refused, not changed.
-        if (type == FieldType::Currency && toCurrency(Value::doubleValue(d)).scaled != toCurrency(v).scaled)
+        if (type == FieldType::Currency && !keepsAmount(d, toCurrency(v)))
             throw cell.doesNotFit(QStringLiteral("%1 has more digits than a Paradox money field keeps exactly").arg(toText(v)));
         return writeDouble(out, d);
     }

@@ -69,7 +69,6 @@ void ParadoxTable::create(const QString& path, ParadoxVersion version, const Tab
     ParadoxHeader h;
     h.fileVersion = paradoxFileVersionId(version);
     h.codePage = version == ParadoxVersion::V3 ? 437 : 1252;  // 3.x tables name no code page: DOS's is assumed
-    h.tableName = QFileInfo(path).fileName();
     for (const auto& f : design.fields) h.fields.push_back(paradoxFieldFor(f, version, path));
     int recordSize = 0;
     for (const auto& f : h.fields) recordSize += f.size;
@@ -320,6 +319,9 @@ void ParadoxTable::writeFiles() {
     header_.firstBlock = blockCount > 0 ? 1 : 0;
     header_.lastBlock = blockCount;
     header_.autoIncrement = counter;
+    // A table is built under a hidden temporary name; the header names the table it becomes.
+    const QString fileName = QFileInfo(path_).fileName();
+    header_.tableName = fileName.startsWith(QLatin1Char('.')) ? design_.name + QStringLiteral(".db") : fileName;
 
     if (header_.hasBlobs()) writeFileAtomically(companion(QStringLiteral("mb")), mb.bytes());
     if (header_.keyed()) writeFileAtomically(companion(QStringLiteral("px")), buildParadoxPrimaryIndex(header_, records, blocks));

@@ -93,7 +93,7 @@ TEST_F(EngineWorkspace, ConnectPrefixChoosesTheKindOfDatabase) {
     EXPECT_EQ(errorNumberOf([&] { engine.openDatabase(dir.path(), 0, false, QStringLiteral("Btrieve;")); }), err::kIsamNotFound);
     EXPECT_EQ(errorNumberOf([&] { engine.openDatabase(QString(), 1, false, QStringLiteral("ODBC;DSN=Sales;")); }),
               err::kOdbcConnectionFailed);
-    EXPECT_EQ(errorNumberOf([&] { engine.openDatabase(dir.path(), 0, false, QStringLiteral("Paradox 4.X;")); }), err::kIsamNotFound);
+    EXPECT_EQ(engine.openDatabase(dir.path(), 0, false, QStringLiteral("Paradox 4.X;"))->version(), QStringLiteral("Paradox 4.X"));
     engine.registerDatabaseKind(std::make_shared<RefusingKind>());
     EXPECT_EQ(errorNumberOf([&] { engine.openDatabase(QStringLiteral("folder"), 0, false, QStringLiteral("TEXT;")); }),
               err::kFileNotFound);
