@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -55,6 +57,14 @@ void requireIndexableKey(const ParadoxHeader& h, const QString& path) {
                           QStringLiteral("The primary key of '%1' takes %2 bytes, too many for a Paradox index.").arg(QFileInfo(path).fileName()).arg(h.keySize()));
 }
 
+// What tells one version of a file from the next: each write renames a new file into place.
+QByteArray stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
+    return QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ':' + QByteArray::number(static_cast<qlonglong>(st.st_size)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_sec)) + '.' + QByteArray::number(static_cast<qlonglong>(st.st_mtim.tv_nsec));
+}
+
 }  // namespace
 
 ParadoxTable::ParadoxTable(QString path, ParadoxHeader header)
@@ -88,6 +98,7 @@ std::shared_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool readO
     const qint64 size = file.size();
     ParadoxHeader header = parseParadoxHeader(file.read(std::min<qint64>(size, kLargestHeaderRead)), size, path);
     std::shared_ptr<ParadoxTable> t(new ParadoxTable(path, header));
+    t->diskStamp_ = stampOf(path);
     t->readOnly_ = readOnly || !QFileInfo(path).isWritable();
     t->raw_ = readParadoxRecords(file, t->header_, path);
     t->liveRecords_ = t->header_.recordCount;
@@ -157,6 +168,14 @@ ParadoxTable::Slot& ParadoxTable::slot(std::int64_t record) {
 
 void ParadoxTable::requireWritable() const {
     if (readOnly_) throw EngineError(err::kReadOnly, path_);
+    requireCurrent();
+}
+
+void ParadoxTable::requireCurrent() const {
+    if (stampOf(path_) != diskStamp_)
+        throw EngineError::withDescription(
+            err::kLocked, QStringLiteral("'%1' was written by someone else since it was read; close and open it again to change it.")
+                              .arg(QFileInfo(path_).fileName()));
 }
 
 void ParadoxTable::decode(const char* raw, const std::vector<QByteArray>* blobData, std::int64_t record, std::vector<Value>& out) {
@@ -260,6 +279,7 @@ void ParadoxTable::rekey(int keyFields) {
 
 void ParadoxTable::flush() {
     if (!dirty_) return;
+    requireCurrent();
     writeFiles();
     dirty_ = false;
 }
@@ -326,6 +346,7 @@ void ParadoxTable::writeFiles() {
     if (header_.hasBlobs()) writeFileAtomically(companion(QStringLiteral("mb")), mb.bytes());
     if (header_.keyed()) writeFileAtomically(companion(QStringLiteral("px")), buildParadoxPrimaryIndex(header_, records, blocks));
     writeFileAtomically(path_, serializeParadoxHeader(header_) + blocks.blocks);
+    diskStamp_ = stampOf(path_);
     if (!header_.keyed()) {
         const QString stale = findSibling(path_, QStringLiteral("px"));
         if (!stale.isEmpty()) QFile::remove(stale);

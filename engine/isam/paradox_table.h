@@ -60,6 +60,10 @@ private:
     std::vector<Value> normalized(const std::vector<Value>& values, std::int64_t record);
     void writeFiles();
     QString companion(const QString& extension) const;
+    // Refuses a change when the file on disk is no longer the one this object read or last
+    // wrote (another program, or another object on a stale copy, rewrote it): writing would
+    // throw away what that writer put there.
+    void requireCurrent() const;
 
     QString path_;
     bool readOnly_ = false;
@@ -71,6 +75,7 @@ private:
     std::vector<Slot> slots_;
     std::unique_ptr<ParadoxBlobReader> blobs_;
     std::int64_t liveRecords_ = 0;
+    QByteArray diskStamp_;  // identity, size and time of the .db as read or last written
 };
 
 }  // namespace veranth::engine::isam
