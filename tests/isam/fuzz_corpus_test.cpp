@@ -1,4 +1,5 @@
 #include "tests/fuzz/fuzz_readers.h"
+#include "tests/fuzz/fuzz_paradox_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ const Target kTargets[] = {
     {"text", veranth::fuzzing::readTextInput},
     {"xls", [](const QByteArray& b) { return veranth::fuzzing::readWorkbookInput(b, "T.xls"); }},
     {"xlsx", [](const QByteArray& b) { return veranth::fuzzing::readWorkbookInput(b, "T.xlsx"); }},
+    {"paradox", veranth::fuzzing::readParadoxInput},
 };
 
 QList<QByteArray> corpusOf(const char* target) {
