@@ -11,8 +11,8 @@ namespace veranth::engine::isam {
 // and the fault for anything that is not such a workbook.
 WorkbookContent readXlsxWorkbook(const QString& path, const QByteArray& bytes);
 
-// An Excel 5.0-2003 (BIFF) workbook, read from the file at `path`. 3343 likewise.
-WorkbookContent readXlsWorkbook(const QString& path);
+// An Excel 5.0-2003 (BIFF) workbook, the file at `path` whose bytes are `bytes`. 3343 likewise.
+WorkbookContent readXlsWorkbook(const QString& path, const QByteArray& bytes);
 
 // Whether a number format shows dates or times ("yyyy-mm-dd", "h:mm AM/PM", built-in 14-22).
 bool isDateFormat(int builtInId, const QString& code);

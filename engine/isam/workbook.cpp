@@ -306,7 +306,7 @@ void Workbook::load() {
         content = readXlsxWorkbook(path_, bytes);
     } else if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
         format_ = Format::Xls;
-        content = readXlsWorkbook(path_);
+        content = readXlsWorkbook(path_, bytes);
     } else {
         throw malformedFile(path_, bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it is not an Excel workbook"));
     }

@@ -2,6 +2,7 @@
 
 #include "engine/conversions.h"
 #include "engine/isam/isam_errors.h"
+#include "engine/isam/xls_container.h"
 
 #include <QFile>
 
@@ -56,7 +57,9 @@ std::optional<double> serialOf(const char* text, unsigned char type) {
 
 }  // namespace
 
-WorkbookContent readXlsWorkbook(const QString& path) {
+WorkbookContent readXlsWorkbook(const QString& path, const QByteArray& bytes) {
+    // The library trusts the sizes and lengths the file gives: they are checked first.
+    checkXlsDeclaredSizes(path, xlsWorkbookStream(path, bytes));
     Handle handle;
     const QByteArray file = QFile::encodeName(path);
     if (const int rc = freexl_open(file.constData(), &handle.h); rc != FREEXL_OK) throw malformedFile(path, freexlFault(rc));

@@ -4,11 +4,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 namespace veranth::engine::isam {
 
 namespace {
 // No part of a workbook this engine reads comes near this; a larger one is a zip bomb.
 constexpr zip_uint64_t kLargestEntry = 512ull * 1024 * 1024;
+constexpr zip_uint64_t kLargestRatio = 1100;
+constexpr zip_int64_t kReadChunk = 1 << 20;
 }  // namespace
 
 struct ZipArchive::State {
@@ -47,16 +51,23 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) const {
     if (zip_stat_index(state_->archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw malformedFile(path_, QStringLiteral("its part '%1' cannot be read").arg(name));
     if (st.size > kLargestEntry) throw malformedFile(path_, QStringLiteral("its part '%1' claims to be larger than 512 MB").arg(name));
+    // Deflate cannot expand data more than about a thousand times: a claim beyond that is a lie.
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > st.comp_size * kLargestRatio + 1024)
+        throw malformedFile(path_, QStringLiteral("its part '%1' claims %2 bytes from %3 compressed ones").arg(name).arg(st.size).arg(st.comp_size));
     zip_file_t* file = zip_fopen_index(state_->archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) throw malformedFile(path_, QStringLiteral("its part '%1' cannot be opened (%2)").arg(name, QString::fromUtf8(zip_strerror(state_->archive))));
+    // Grown as the data comes rather than set aside by the claimed size.
     QByteArray out;
-    out.resize(static_cast<qsizetype>(st.size));
     zip_int64_t got = 0;
     while (got < static_cast<zip_int64_t>(st.size)) {
-        const zip_int64_t n = zip_fread(file, out.data() + got, st.size - static_cast<zip_uint64_t>(got));
+        const zip_int64_t want = std::min<zip_int64_t>(kReadChunk, static_cast<zip_int64_t>(st.size) - got);
+        if (got + want > out.capacity()) out.reserve(std::max<qsizetype>(out.capacity() * 2, static_cast<qsizetype>(got + want)));
+        out.resize(static_cast<qsizetype>(got + want));
+        const zip_int64_t n = zip_fread(file, out.data() + got, static_cast<zip_uint64_t>(want));
         if (n <= 0) break;
         got += n;
     }
+    out.resize(static_cast<qsizetype>(got));
     // A stored size that is a lie, or a damaged compressed stream.
     char extra;
     const bool overlong = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) > 0;

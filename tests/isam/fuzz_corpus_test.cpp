@@ -25,10 +25,13 @@ const Target kTargets[] = {
     {"paradox", veranth::fuzzing::readParadoxInput},
 };
 
-QList<QByteArray> corpusOf(const char* target) {
+// The corpus holds good files (the seeds) and, named "fault-...", the inputs the fuzzers once
+// broke a reader with, kept so the fault stays fixed.
+QList<QByteArray> corpusOf(const char* target, bool faults) {
     QList<QByteArray> inputs;
     const QDir dir(QStringLiteral(VERANTH_FUZZ_CORPUS "/") + QString::fromLatin1(target));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(QLatin1String("fault-")) != faults) continue;
         QFile f(dir.filePath(name));
         if (f.open(QIODevice::ReadOnly)) inputs << f.readAll();
     }
@@ -40,7 +43,7 @@ QList<QByteArray> corpusOf(const char* target) {
 TEST(IsamFuzzCorpus, SeedsReadAndTheirDamagedVariantsAreReadOrRefused) {
     for (const auto& target : kTargets) {
         SCOPED_TRACE(target.corpus);
-        const QList<QByteArray> seeds = corpusOf(target.corpus);
+        const QList<QByteArray> seeds = corpusOf(target.corpus, false);
         ASSERT_FALSE(seeds.isEmpty());
         for (const QByteArray& seed : seeds) {
             EXPECT_TRUE(target.read(seed)) << "a seed of the corpus is refused";
@@ -53,6 +56,13 @@ TEST(IsamFuzzCorpus, SeedsReadAndTheirDamagedVariantsAreReadOrRefused) {
                     target.read(bad);
                 }
         }
+    }
+}
+
+TEST(IsamFuzzCorpus, InputsThatOnceBrokeAReaderAreReadOrRefused) {
+    for (const auto& target : kTargets) {
+        SCOPED_TRACE(target.corpus);
+        for (const QByteArray& input : corpusOf(target.corpus, true)) target.read(input);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace veranth::engine::isam {
+
+// The workbook stream of an Excel 97-2003 file, taken from its compound document container.
+// The container is checked as it is read (sector numbers, chains, directory entries), so a
+// damaged or hostile file is refused with 3343 naming `path` before any library sees it.
+QByteArray xlsWorkbookStream(const QString& path, const QByteArray& file);
+
+// Refuses (3343 naming `path`) a workbook stream whose records declare more than the file can
+// hold: a string table of more strings than it has bytes for, a sheet of more cells than any
+// reader should set aside memory for.
+void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream);
+
+}  // namespace veranth::engine::isam

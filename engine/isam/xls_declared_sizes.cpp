@@ -1,0 +1,51 @@
+#include "engine/isam/xls_container.h"
+
+#include "engine/isam/isam_errors.h"
+
+#include <algorithm>
+
+namespace veranth::engine::isam {
+
+namespace {
+
+constexpr std::uint16_t kSharedStrings = 0x00FC;
+constexpr std::uint16_t kDimensions = 0x0200;
+// The smallest string a string table holds: its length and its flags.
+constexpr qint64 kSmallestString = 3;
+
+std::uint16_t u16(const char* p) { return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)); }
+std::uint32_t u32(const char* p) { return u16(p) | (static_cast<std::uint32_t>(u16(p + 2)) << 16); }
+
+// Cells a sheet may declare: a few cells at the far corner of the grid make a sparse sheet
+// legitimately large, so the bound grows with the file rather than being a fixed few.
+qint64 cellBudget(qsizetype streamBytes) { return std::max<qint64>(qint64{1} << 22, qint64{16} * streamBytes); }
+
+}  // namespace
+
+void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
+    const char* bytes = stream.constData();
+    int sheet = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const std::uint16_t type = u16(bytes + at);
+        const std::uint16_t length = u16(bytes + at + 2);
+        const char* data = bytes + at + 4;
+        if (at + 4 + length > stream.size()) break;  // the reader reports the record cut short
+        if (type == kSharedStrings && length >= 8) {
+            const std::uint32_t unique = u32(data + 4);
+            if (unique > (stream.size() - at) / kSmallestString)
+                throw malformedFile(path, QStringLiteral("its table of shared strings claims %1 strings, more than the file has room for").arg(unique));
+        } else if (type == kDimensions && length >= 10) {
+            ++sheet;
+            // Later formats give the rows as 32 bits, earlier ones as 16.
+            const bool wide = length >= 14;
+            const qint64 rows = wide ? u32(data + 4) : u16(data + 2);
+            const qint64 columns = u16(data + (wide ? 10 : 6));
+            if (rows * columns > cellBudget(stream.size()))
+                throw malformedFile(path, QStringLiteral("sheet %1 claims %2 rows of %3 columns, more cells than the file could hold")
+                                              .arg(sheet).arg(rows).arg(columns));
+        }
+        at += 4 + length;
+    }
+}
+
+}  // namespace veranth::engine::isam
