@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint16_t kSharedStrings = 0x00FC;
 constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kBeginning = 0x0809;
 // The smallest string a string table holds: its length and its flags.
 constexpr qint64 kSmallestString = 3;
 
@@ -24,7 +25,8 @@ qint64 cellBudget(qsizetype streamBytes) { return std::max<qint64>(qint64{1} << 
 
 void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
     const char* bytes = stream.constData();
-    int sheet = 0;
+    int sheet = -1;      // the workbook's own records come first, then each sheet's
+    bool sized = false;  // the current sheet has given its size
     for (qsizetype at = 0; at + 4 <= stream.size();) {
         const std::uint16_t type = u16(bytes + at);
         const std::uint16_t length = u16(bytes + at + 2);
@@ -34,8 +36,15 @@ void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
             const std::uint32_t unique = u32(data + 4);
             if (unique > (stream.size() - at) / kSmallestString)
                 throw malformedFile(path, QStringLiteral("its table of shared strings claims %1 strings, more than the file has room for").arg(unique));
-        } else if (type == kDimensions && length >= 10) {
+        } else if (type == kBeginning) {
             ++sheet;
+            sized = false;
+        } else if (type == kDimensions) {
+            // A reader sets the sheet's cells aside by its size once: a second or short size
+            // record leaves it with a grid that is not the one it set aside.
+            if (sized || length < 10)
+                throw malformedFile(path, QStringLiteral("sheet %1 gives its size %2").arg(sheet).arg(sized ? QStringLiteral("twice") : QStringLiteral("in a record cut short")));
+            sized = true;
             // Later formats give the rows as 32 bits, earlier ones as 16.
             const bool wide = length >= 14;
             const qint64 rows = wide ? u32(data + 4) : u16(data + 2);
