@@ -19,6 +19,24 @@ std::uint32_t u32(const char* p) { return u16(p) | (static_cast<std::uint32_t>(u
 
 // Cells a sheet may declare: a few cells at the far corner of the grid make a sparse sheet
 // legitimately large, so the bound grows with the file rather than being a fixed few.
+// Where a record of the Excel 97 format holds a string that cannot continue into the next
+// record: the offset of its character count and that count's size in bytes.
+struct StringAt {
+    std::uint16_t type;
+    int offset, countBytes;
+    const char* record;
+};
+constexpr StringAt kStrings[] = {
+    {0x041E, 2, 2, "number format"}, {0x0085, 6, 1, "sheet entry"}, {0x0031, 14, 1, "font"}, {0x0204, 6, 2, "text cell"},
+};
+
+// The bytes a string takes: its count, its flags, the runs and extension it announces, its characters.
+qint64 stringBytes(const char* data, const StringAt& s) {
+    const qint64 count = s.countBytes == 2 ? u16(data + s.offset) : static_cast<unsigned char>(data[s.offset]);
+    const auto flags = static_cast<unsigned char>(data[s.offset + s.countBytes]);
+    return s.countBytes + 1 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0) + count * ((flags & 0x01) ? 2 : 1);
+}
+
 qint64 cellBudget(qsizetype streamBytes) { return std::max<qint64>(qint64{1} << 22, qint64{16} * streamBytes); }
 
 }  // namespace
@@ -27,6 +45,7 @@ void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
     const char* bytes = stream.constData();
     int sheet = -1;      // the workbook's own records come first, then each sheet's
     bool sized = false;  // the current sheet has given its size
+    bool excel97 = false;
     for (qsizetype at = 0; at + 4 <= stream.size();) {
         const std::uint16_t type = u16(bytes + at);
         const std::uint16_t length = u16(bytes + at + 2);
@@ -37,6 +56,7 @@ void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
             if (unique > (stream.size() - at) / kSmallestString)
                 throw malformedFile(path, QStringLiteral("its table of shared strings claims %1 strings, more than the file has room for").arg(unique));
         } else if (type == kBeginning) {
+            if (sheet < 0 && length >= 2) excel97 = u16(data) == 0x0600;
             ++sheet;
             sized = false;
         } else if (type == kDimensions) {
@@ -53,6 +73,11 @@ void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
                 throw malformedFile(path, QStringLiteral("sheet %1 claims %2 rows of %3 columns, more cells than the file could hold")
                                               .arg(sheet).arg(rows).arg(columns));
         }
+        if (excel97)
+            for (const StringAt& string : kStrings)
+                if (type == string.type && (length < string.offset + string.countBytes + 1 || string.offset + stringBytes(data, string) > length))
+                    throw malformedFile(path, QStringLiteral("a %1 record at byte %2 of its workbook stream holds a string longer than the record")
+                                                  .arg(QString::fromLatin1(string.record)).arg(at));
         at += 4 + length;
     }
 }

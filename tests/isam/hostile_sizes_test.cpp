@@ -86,6 +86,7 @@ TEST_F(HostileSizes, XlsClaimsBeyondTheFileAreRefused) {
         {"a string table of two billion strings", [](QByteArray& b) { put32(b, recordOf(b, 0x00FC) + 8, 0x7FFFFFFF); }, "claims 2147483647 strings"},
         {"a sheet of four billion rows", [](QByteArray& b) { put32(b, recordOf(b, 0x0200) + 8, 0xFFFFFFFF); }, "sheet 1 claims 4294967295 rows"},
         {"a sheet that gives its size twice", [](QByteArray& b) { put16(b, recordOf(b, 0x00FD), 0x0200); }, "sheet 1 gives its size twice"},
+        {"a sheet name longer than its record", [](QByteArray& b) { b[recordOf(b, 0x0085) + 4 + 6] = '\xFF'; }, "sheet entry record"},
         {"a directory name longer than its entry", [](QByteArray& b) { put16(b, workbookEntry(b) + 64, 0x2000); }, "name of 8192 bytes"},
         {"a stream larger than the file", [](QByteArray& b) { put32(b, workbookEntry(b) + 120, 0x7FFFFFF0); }, "cut short"},
         {"a sector table of a billion sectors", [](QByteArray& b) { put32(b, 44, 1000000000); }, "claims 1000000000"},
