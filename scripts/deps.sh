@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libsqlite3-dev unixodbc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # what the file-driver benchmarks compare against: the SQLite shell and the shapefile library's DBF part
+  sqlite3 libshp-dev
   # spreadsheets: zip containers, the .xlsx writer, the .xls reader
   libzip-dev libxlsxwriter-dev libfreexl-dev
   # ODBC drivers and the driver manager's tools, for the ODBC tests

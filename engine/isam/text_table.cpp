@@ -272,8 +272,9 @@ std::int64_t TextTable::append(const std::vector<Value>& values) {
         pending_ += kLineEnd;
     }
     starts_.push_back(bytes_.size());
-    bytes_ += line + kLineEnd;
-    pending_ += line + kLineEnd;
+    line += kLineEnd;
+    bytes_ += line;
+    pending_ += line;
     if (pending_.size() >= kPendingBytes) flush();
     return recordCount() - 1;
 }
@@ -291,7 +292,7 @@ void TextTable::flush() {
     QFile f(path_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(pending_) != pending_.size())
         throw writeFailed(path_, f.errorString());
-    pending_.clear();
+    pending_.resize(0);  // keeps its room for the next lines
 }
 
 TextTable::~TextTable() {
