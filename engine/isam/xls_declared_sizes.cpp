@@ -11,6 +11,8 @@ namespace {
 constexpr std::uint16_t kSharedStrings = 0x00FC;
 constexpr std::uint16_t kDimensions = 0x0200;
 constexpr std::uint16_t kBeginning = 0x0809;
+constexpr qint64 kMostRows = 65536;
+constexpr qint64 kMostColumns = 256;
 // The smallest string a string table holds: its length and its flags.
 constexpr qint64 kSmallestString = 3;
 
@@ -69,7 +71,8 @@ void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream) {
             const bool wide = length >= 14;
             const qint64 rows = wide ? u32(data + 4) : u16(data + 2);
             const qint64 columns = u16(data + (wide ? 10 : 6));
-            if (rows * columns > cellBudget(stream.size()))
+            // Rows are read one by one even when they hold no columns: both are bounded by the format.
+            if (rows > kMostRows || columns > kMostColumns || rows * columns > cellBudget(stream.size()))
                 throw malformedFile(path, QStringLiteral("sheet %1 claims %2 rows of %3 columns, more cells than the file could hold")
                                               .arg(sheet).arg(rows).arg(columns));
         }

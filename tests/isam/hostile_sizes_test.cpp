@@ -85,6 +85,10 @@ TEST_F(HostileSizes, XlsClaimsBeyondTheFileAreRefused) {
     const Hostile cases[] = {
         {"a string table of two billion strings", [](QByteArray& b) { put32(b, recordOf(b, 0x00FC) + 8, 0x7FFFFFFF); }, "claims 2147483647 strings"},
         {"a sheet of four billion rows", [](QByteArray& b) { put32(b, recordOf(b, 0x0200) + 8, 0xFFFFFFFF); }, "sheet 1 claims 4294967295 rows"},
+        {"a sheet of four billion empty rows", [](QByteArray& b) {
+             put32(b, recordOf(b, 0x0200) + 8, 0xFFFFFFFF);
+             put16(b, recordOf(b, 0x0200) + 14, 0);
+         }, "sheet 1 claims 4294967295 rows of 0 columns"},
         {"a sheet that gives its size twice", [](QByteArray& b) { put16(b, recordOf(b, 0x00FD), 0x0200); }, "sheet 1 gives its size twice"},
         {"a sheet name longer than its record", [](QByteArray& b) { b[recordOf(b, 0x0085) + 4 + 6] = '\xFF'; }, "sheet entry record"},
         {"a directory name longer than its entry", [](QByteArray& b) { put16(b, workbookEntry(b) + 64, 0x2000); }, "name of 8192 bytes"},
