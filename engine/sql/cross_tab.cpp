@@ -27,6 +27,7 @@ CompiledCrossTab compileCrossTab(const TransformStatement& transform, QueryCompi
     if (!select) throw transformError(QStringLiteral("the row headings come from one SELECT, not a UNION."));
     if (select->into) throw transformError(QStringLiteral("a cross-tab cannot make a table itself; select its rows INTO one."));
     if (select->items.empty()) throw transformError(QStringLiteral("a cross-tab needs at least one row heading."));
+    if (select->groupBy.empty()) throw transformError(QStringLiteral("a cross-tab groups its rows by its row headings (GROUP BY)."));
     CompiledCrossTab out;
     ExpressionCompiler& ex = queries.expressions();
     const auto cells = [&](const Scope& scope, const QString& from) {

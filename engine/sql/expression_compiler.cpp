@@ -426,7 +426,9 @@ Emitted ExpressionCompiler::call(const Call& c, const Scope& scope) {
         return e;
     }
     if (fn == QLatin1String("isnull")) {
-        return conditionOf(QStringLiteral("(%1 IS NULL)").arg(value(args[0])));
+        Emitted e = conditionOf(QStringLiteral("(%1 IS NULL)").arg(value(args[0])));
+        e.aggregate = anyAggregate();
+        return e;
     }
     ArgumentTypes types;
     for (const Emitted& a : args) types.push_back(a.type);

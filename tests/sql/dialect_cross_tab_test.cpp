@@ -82,12 +82,17 @@ TEST_F(CrossTab, StoredCrossTabIsType16AndFeedsAMakeTableQuery) {
     EXPECT_EQ(rows(*main, QStringLiteral("CashByYear")).size(), 3);
 }
 
-TEST_F(CrossTab, MalformedCrossTabsAreRefused) {
+TEST_F(CrossTab, CellsAreAggregatesAndMalformedCrossTabsAreRefused) {
+    // An expression over an aggregate is one too.
+    EXPECT_EQ(rows(*main, QStringLiteral("TRANSFORM IsNull(Max(Description)) SELECT AccountRef FROM CashEntries "
+                                         "GROUP BY AccountRef PIVOT Type IN (2)")),
+              (QStringList{"1\tFalse", "2\tNull", "3\tNull"}));
     const char* refused[] = {
         "TRANSFORM Amount SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type",
         "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Sum(Type)",
         "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef PIVOT Type IN (Type)",
         "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef",
+        "TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries PIVOT Type",
     };
     for (const char* statement : refused)
         EXPECT_EQ(errorOf([&] { rows(*main, QString::fromLatin1(statement)); }), 3129) << statement;
