@@ -68,16 +68,6 @@ std::vector<FieldInfo> fieldsOf(const std::vector<sql::ResultColumn>& columns, s
     return fields;
 }
 
-// A cross-tab's column headings are the distinct pivot values of its rows as they are now.
-std::vector<Value> crossTabHeadings(const sql::CrossTabPlan& plan, Connection& c, const BoundValues& values) {
-    Statement s = c.prepare(plan.headingsSql);
-    bindAll(s, values);
-    const auto type = sql::fieldTypeOf(plan.headingType);
-    std::vector<Value> headings;
-    while (s.step()) headings.push_back(type ? s.value(0, *type) : s.dynamicValue(0));
-    return headings;
-}
-
 TableInfo newTable(const sql::CreateTableStep& step) {
     TableInfo table;
     table.name = step.table;
@@ -331,7 +321,8 @@ std::shared_ptr<Recordset> NativeDatabase::openStatement(const QString& name, co
                           QStringLiteral("An action query returns no records; run it with Execute."));
     BoundValues values = boundValues(t.parameters, t.constants, given);
     if (t.crossTab) {
-        t = sql::withHeadings(t, crossTabHeadings(*t.crossTab, connection(), values));
+        // Its column headings are the distinct pivot values of its rows as they are now.
+        t = sql::withHeadings(t, *catalog->pivotHeadings(t.crossTab->headingsSql, values, t.crossTab->headingType));
         values = boundValues(t.parameters, t.constants, given);
     }
     const bool readOnly = readOnly_ || (options & rs_option::kReadOnly);

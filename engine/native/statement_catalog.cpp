@@ -70,6 +70,16 @@ QString StatementCatalog::newTablePlace(const QString& name) const {
     return sql::CatalogView::newTablePlace(name);
 }
 
+std::optional<std::vector<Value>> StatementCatalog::pivotHeadings(const QString& headingsSql, const sql::BoundValueList& values,
+                                                                  sql::SqlType type) const {
+    Statement s = file_.connection().prepare(headingsSql);
+    bindAll(s, values);
+    const auto storage = sql::fieldTypeOf(type);
+    std::vector<Value> headings;
+    while (s.step()) headings.push_back(storage ? s.value(0, *storage) : s.dynamicValue(0));
+    return headings;
+}
+
 const TableInfo* StatementCatalog::table(const QString& name) const {
     if (const sql::CatalogView* other = otherHome()) return other->table(name);
     const TableInfo* found = home_->table(name);

@@ -39,6 +39,8 @@ public:
     QString schemaName() const override;
     std::optional<QString> storedPlace(const TableInfo& table) const override;
     QString newTablePlace(const QString& name) const override;
+    std::optional<std::vector<Value>> pivotHeadings(const QString& headingsSql, const sql::BoundValueList& values,
+                                                    sql::SqlType type) const override;
     const CatalogView* external(const QString& database, const QString& connect) const override;
 
     struct AttachedFile {

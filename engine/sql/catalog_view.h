@@ -6,6 +6,8 @@
 
 #include "engine/schema.h"
 #include "engine/sql/ast.h"
+#include "engine/sql/sql_type.h"
+#include "engine/sql/translation.h"
 
 namespace veranth::engine::sql {
 
@@ -31,6 +33,17 @@ public:
 
     // Where a make-table writes the rows of the table it creates in this catalog, as SQLite text.
     virtual QString newTablePlace(const QString& name) const;
+
+    // The distinct values the SQLite text `headingsSql` yields, in order, read in the storage
+    // form of `type`: a stored cross-tab's column headings, needed when it is used as a table.
+    // None when this catalog cannot read rows.
+    virtual std::optional<std::vector<Value>> pivotHeadings(const QString& headingsSql, const BoundValueList& values,
+                                                            SqlType type) const {
+        (void)headingsSql;
+        (void)values;
+        (void)type;
+        return std::nullopt;
+    }
 
     // The catalog of another database named by IN 'file', IN '' 'connect' or a [connect] prefix,
     // which the engine makes reachable (attached) under that catalog's schemaName(). Null when

@@ -73,16 +73,22 @@ CompiledQuery QueryCompiler::storedQuery(const Statement& statement, const QStri
     if (const auto* query = std::get_if<QueryPtr>(&statement.body)) return compile(**query);
     const auto* transform = std::get_if<TransformStatement>(&statement.body);
     if (!transform) throw EngineError(err::kInputTableNotFound, name);
-    // The columns of a query used as a table are settled now: its headings must be listed.
+    // The columns of a query used as a table are settled now: its headings are those it lists,
+    // else those its rows have at this moment.
     const CompiledCrossTab crossTab = compileCrossTab(*transform, *this);
-    if (!crossTab.listedHeadings)
+    const SqlType headingType = crossTab.plan.headingType;
+    std::optional<std::vector<Value>> headings = crossTab.listedHeadings;
+    if (!headings && context_.parameters().empty()) {
+        headings = context_.catalog().pivotHeadings(context_.finish(crossTab.plan.headingsSql), context_.constants(), headingType);
+        context_.readsData = true;
+    }
+    if (!headings)
         throw EngineError(err::kNotSupported,
-                          QStringLiteral("The cross-tab query '%1' can be used as a table only when it lists its column "
+                          QStringLiteral("The cross-tab query '%1' can be used as a table here only when it lists its column "
                                          "headings with PIVOT ... IN (...).").arg(name));
     CompiledQuery q;
     q.columns = crossTab.rowColumns;
-    const SqlType headingType = crossTab.plan.headingType;
-    q.sql = crossTabSql(crossTab.plan, *crossTab.listedHeadings,
+    q.sql = crossTabSql(crossTab.plan, *headings,
                         [&](const Value& h) { return context_.constant(h, headingType); }, q.columns);
     for (const ResultColumn& c : q.columns) q.types.push_back(c.type ? sqlTypeOf(*c.type) : SqlType::Variant);
     return q;

@@ -80,6 +80,7 @@ public:
         out_.parameters = context_.parameters();
         out_.constants = context_.constants();
         out_.externals = context_.externals();
+        out_.readsData = context_.readsData;
         if (crossTab_) {
             CrossTabPlan& plan = crossTab_->plan;
             for (QString* text : {&plan.headingsSql, &plan.head, &plan.cell, &plan.tail}) *text = context_.finish(*text);

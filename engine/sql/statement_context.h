@@ -34,6 +34,8 @@ public:
 
     // Stored queries used as tables nest; a query that names itself must not recurse forever.
     int queryDepth = 0;
+    // Set when the translation read rows to settle its text (Translation::readsData).
+    bool readsData = false;
 
     // The finished SQL with every constant's placeholder numbered after the parameters.
     QString finish(const QString& sql) const;

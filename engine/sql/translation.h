@@ -96,6 +96,9 @@ struct Translation {
     // A cross-tab whose column headings come from its rows: the engine finds them and completes
     // the statement with withHeadings() (cross_tab.h) before running it.
     std::shared_ptr<const CrossTabPlan> crossTab;
+    // The text was settled by reading rows (the headings of a stored cross-tab it reads as a
+    // table): it must be translated again each time it runs, never reused.
+    bool readsData = false;
 };
 
 }  // namespace veranth::engine::sql

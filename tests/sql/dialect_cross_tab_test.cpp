@@ -74,11 +74,21 @@ TEST_F(CrossTab, StoredCrossTabIsType16AndFeedsAMakeTableQuery) {
     EXPECT_EQ(made->fields().item(QStringLiteral("2"))->type(), FieldType::Currency);
     EXPECT_EQ(rows(*main, QStringLiteral("SELECT [1], [2] FROM TypeTotals WHERE AccountRef = 1")), QStringList{"11.75\t5"});
 
-    // Used as a table, a cross-tab must say what its columns are.
+    // Read as a table, a cross-tab without a list has the headings its rows have at the time.
     main->createQueryDef(QStringLiteral("CashByYear"),
                          QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef "
                                         "PIVOT Year(PostingDate)"));
-    EXPECT_EQ(errorOf([&] { rows(*main, QStringLiteral("SELECT * FROM CashByYear")); }), err::kNotSupported);
+    EXPECT_EQ(names(QStringLiteral("SELECT * FROM CashByYear")), (QStringList{"AccountRef", "2003", "2004"}));
+    main->execute(QStringLiteral("SELECT * INTO YearTotals FROM CashByYear"));
+    EXPECT_EQ(rows(*main, QStringLiteral("SELECT * FROM YearTotals ORDER BY AccountRef")),
+              (QStringList{"1\t10.5\t6.25", "2\tNull\t100", "3\tNull\t7"}));
+    main->execute(QStringLiteral("INSERT INTO CashEntries (CashEntryRef, AccountRef, Amount, PostingDate) VALUES (6, 2, 1, #01 Feb 2005#)"));
+    EXPECT_EQ(names(QStringLiteral("SELECT * FROM CashByYear")), (QStringList{"AccountRef", "2003", "2004", "2005"}));
+    // The headings of one that asks for a value cannot be found before the value is given.
+    main->createQueryDef(QStringLiteral("CashOver"),
+                         QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries WHERE Amount > [Least] "
+                                        "GROUP BY AccountRef PIVOT Year(PostingDate)"));
+    EXPECT_EQ(errorOf([&] { rows(*main, QStringLiteral("SELECT * FROM CashOver")); }), err::kNotSupported);
     EXPECT_EQ(rows(*main, QStringLiteral("CashByYear")).size(), 3);
 }
 
