@@ -91,7 +91,8 @@ bool sameStatement(const Translation& a, const Translation& b) {
            sameColumns(a.columns, b.columns) && sameTarget(a.target, b.target) && a.constants.size() == b.constants.size();
 }
 
-bool reusable(const Translation& t) { return t.definitions.empty() && t.externals.empty(); }
+// A text settled by reading rows (a stored cross-tab's headings) holds only while those rows do.
+bool reusable(const Translation& t) { return t.definitions.empty() && t.externals.empty() && !t.readsData; }
 
 QString dateLiteralText(double serial) {
     const DateParts p = splitDate(serial);

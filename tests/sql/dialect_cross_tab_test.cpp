@@ -79,11 +79,11 @@ TEST_F(CrossTab, StoredCrossTabIsType16AndFeedsAMakeTableQuery) {
                          QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries GROUP BY AccountRef "
                                         "PIVOT Year(PostingDate)"));
     EXPECT_EQ(names(QStringLiteral("SELECT * FROM CashByYear")), (QStringList{"AccountRef", "2003", "2004"}));
-    main->execute(QStringLiteral("SELECT * INTO YearTotals FROM CashByYear"));
-    EXPECT_EQ(rows(*main, QStringLiteral("SELECT * FROM YearTotals ORDER BY AccountRef")),
-              (QStringList{"1\t10.5\t6.25", "2\tNull\t100", "3\tNull\t7"}));
     main->execute(QStringLiteral("INSERT INTO CashEntries (CashEntryRef, AccountRef, Amount, PostingDate) VALUES (6, 2, 1, #01 Feb 2005#)"));
     EXPECT_EQ(names(QStringLiteral("SELECT * FROM CashByYear")), (QStringList{"AccountRef", "2003", "2004", "2005"}));
+    main->execute(QStringLiteral("SELECT * INTO YearTotals FROM CashByYear"));
+    EXPECT_EQ(rows(*main, QStringLiteral("SELECT * FROM YearTotals ORDER BY AccountRef")),
+              (QStringList{"1\t10.5\t6.25\tNull", "2\tNull\t100\t1", "3\tNull\t7\tNull"}));
     // The headings of one that asks for a value cannot be found before the value is given.
     main->createQueryDef(QStringLiteral("CashOver"),
                          QStringLiteral("TRANSFORM Sum(Amount) SELECT AccountRef FROM CashEntries WHERE Amount > [Least] "
