@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace veranth::engine::native {
@@ -93,7 +94,39 @@ std::unique_ptr<Connection> Connection::open(const QString& path, bool readOnly,
     return connection;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+    pool_->close();
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* StatementPool::take(const QByteArray& sql) {
+    if (!db_) return nullptr;
+    sqlite3_stmt* stmt = idle_.take(sql);
+    if (stmt) order_.erase(std::find(order_.begin(), order_.end(), sql));
+    return stmt;
+}
+
+void StatementPool::give(const QByteArray& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!db_ || idle_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (static_cast<int>(order_.size()) >= kKept) {
+        sqlite3_finalize(idle_.take(order_.front()));
+        order_.pop_front();
+    }
+    idle_.insert(sql, stmt);
+    order_.push_back(sql);
+}
+
+void StatementPool::close() {
+    for (sqlite3_stmt* stmt : std::as_const(idle_)) sqlite3_finalize(stmt);
+    idle_.clear();
+    order_.clear();
+    db_ = nullptr;
+}
 
 void Connection::exec(const QString& sql) {
     char* message = nullptr;
@@ -103,11 +136,13 @@ void Connection::exec(const QString& sql) {
 }
 
 Statement Connection::prepare(const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) fail(rc, sql);
-    return Statement(*this, stmt);
+    QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = pool_->take(text);
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc, sql);
+    }
+    return Statement(*this, stmt, pool_, std::move(text));
 }
 
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
@@ -147,21 +182,31 @@ void Connection::fail(int code, const QString& context) const {
     throw EngineError(err::kInvalidOperation, message);
 }
 
-Statement::Statement(Statement&& other) noexcept : connection_(other.connection_), stmt_(other.stmt_) {
+Statement::Statement(Statement&& other) noexcept
+    : connection_(other.connection_), stmt_(other.stmt_), pool_(std::move(other.pool_)), sql_(std::move(other.sql_)) {
     other.stmt_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        release();
         connection_ = other.connection_;
         stmt_ = other.stmt_;
+        pool_ = std::move(other.pool_);
+        sql_ = std::move(other.sql_);
         other.stmt_ = nullptr;
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+    if (!stmt_) return;
+    if (pool_) pool_->give(sql_, stmt_);
+    else sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
 
 void Statement::bindInt64(int index, std::int64_t v) { sqlite3_bind_int64(stmt_, index, v); }
 

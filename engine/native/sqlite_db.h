@@ -3,9 +3,12 @@
 #include "engine/field_type.h"
 #include "engine/value.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 struct sqlite3;
@@ -16,6 +19,24 @@ struct sqlite3_stmt;
 namespace veranth::engine::native {
 
 class Statement;
+
+// Statements kept prepared after use, by their text. Loops run one statement shape many times
+// with only its bound values changing; preparing it once spares SQLite's parsing and planning on
+// every row. A statement is taken out while in use, so two users never share one.
+class StatementPool {
+public:
+    explicit StatementPool(sqlite3* db) : db_(db) {}
+    sqlite3_stmt* take(const QByteArray& sql);
+    // Back after use: reset and kept, or finalized when the connection has closed or too many are kept.
+    void give(const QByteArray& sql, sqlite3_stmt* stmt);
+    void close();
+
+private:
+    static constexpr int kKept = 64;
+    sqlite3* db_;
+    QHash<QByteArray, sqlite3_stmt*> idle_;
+    std::deque<QByteArray> order_;  // oldest first, for eviction
+};
 
 class Connection {
 public:
@@ -38,15 +59,19 @@ public:
     [[noreturn]] void fail(int code, const QString& context) const;
 
 private:
-    Connection(sqlite3* db, QString path, bool readOnly) : db_(db), path_(std::move(path)), readOnly_(readOnly) {}
+    Connection(sqlite3* db, QString path, bool readOnly)
+        : db_(db), path_(std::move(path)), readOnly_(readOnly), pool_(std::make_shared<StatementPool>(db)) {}
     sqlite3* db_;
     QString path_;
     bool readOnly_;
+    std::shared_ptr<StatementPool> pool_;
 };
 
 class Statement {
 public:
     Statement(Connection& connection, sqlite3_stmt* stmt) : connection_(&connection), stmt_(stmt) {}
+    Statement(Connection& connection, sqlite3_stmt* stmt, std::shared_ptr<StatementPool> pool, QByteArray sql)
+        : connection_(&connection), stmt_(stmt), pool_(std::move(pool)), sql_(std::move(sql)) {}
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
     ~Statement();
@@ -77,8 +102,12 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    void release();
+
     Connection* connection_;
     sqlite3_stmt* stmt_;
+    std::shared_ptr<StatementPool> pool_;  // where the statement goes back after use, if anywhere
+    QByteArray sql_;
 };
 
 // A field type from a declared SQLite column type ("INTEGER", "VARCHAR(20)", "REAL", ...),
