@@ -14,9 +14,12 @@
 #include <shapefil.h>
 #include <xlsxwriter.h>
 
+#include <sys/resource.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 // Export and import of a million rows through the file drivers, each timed in the same
 // iteration against what a program would use without them: the SQLite shell's own CSV
@@ -33,11 +36,30 @@ constexpr int kRows = 1'000'000;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Processor time of this thread and of the finished child processes (the shell). On a machine
+// shared with other work, the wall clocks of two runs made one after the other are stretched by
+// different loads; their processor times are not, so the CSV figures report both.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9 + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
 void report(benchmark::State& state, double driverSeconds, double loopSeconds) {
     const auto n = static_cast<double>(state.iterations());
     state.counters["loop_ms"] = benchmark::Counter(loopSeconds * 1000.0 / n);
     state.counters["driver_ms"] = benchmark::Counter(driverSeconds * 1000.0 / n);
     state.counters["ratio"] = loopSeconds > 0 ? driverSeconds / loopSeconds : 0;
+}
+
+void reportCpu(benchmark::State& state, double driverCpu, double shellCpu) {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["loop_cpu_ms"] = benchmark::Counter(shellCpu * 1000.0 / n);
+    state.counters["driver_cpu_ms"] = benchmark::Counter(driverCpu * 1000.0 / n);
+    state.counters["cpu_ratio"] = shellCpu > 0 ? driverCpu / shellCpu : 0;
 }
 
 struct Row {
@@ -152,14 +174,16 @@ long long readDbfWithShapelib(const QString& path) {
 
 // The SQLite shell's own CSV path, on the same native file: its time is the whole run of the
 // shell given the commands, from start to exit.
-double runShell(const QString& database, const QStringList& commands) {
+double runShell(const QString& database, const QStringList& commands, double* cpu) {
     QProcess shell;
+    const double cpuStart = cpuSeconds();
     const auto start = Clock::now();
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
     shell.write(commands.join(QLatin1Char('\n')).toUtf8() + '\n');
     shell.closeWriteChannel();
     if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
         std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
+    *cpu += cpuSeconds() - cpuStart;
     return secondsSince(start);
 }
 
@@ -187,23 +211,27 @@ void BM_CsvExport(benchmark::State& state) {
     QTemporaryDir dir;
     const QString source = nativeSource(dir);
     const QString driverFolder = dir.filePath(QStringLiteral("driver")), shellFile = dir.filePath(QStringLiteral("shell.csv"));
-    double driverSeconds = 0, shellSeconds = 0;
+    double driverSeconds = 0, shellSeconds = 0, driverCpu = 0, shellCpu = 0;
     for (auto _ : state) {
         QDir(driverFolder).removeRecursively();
         QDir().mkpath(driverFolder);
         QFile::remove(shellFile);
         engine::DBEngine e;
         auto db = e.openDatabase(source);
+        const double cpuStart = cpuSeconds();
         const auto start = Clock::now();
         db->execute(QStringLiteral("SELECT * INTO [Text;database=%1].[Export#csv] FROM Export").arg(driverFolder));
         db->close();
         const double d = secondsSince(start);
+        driverCpu += cpuSeconds() - cpuStart;
         driverSeconds += d;
         state.SetIterationTime(d);
         shellSeconds += runShell(source, {QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
-                                          QStringLiteral(".output %1").arg(shellFile), QStringLiteral("SELECT * FROM Export;")});
+                                          QStringLiteral(".output %1").arg(shellFile), QStringLiteral("SELECT * FROM Export;")},
+                                 &shellCpu);
     }
     report(state, driverSeconds, shellSeconds);
+    reportCpu(state, driverCpu, shellCpu);
 }
 
 void BM_CsvImport(benchmark::State& state) {
@@ -217,24 +245,27 @@ void BM_CsvImport(benchmark::State& state) {
         db->execute(QStringLiteral("SELECT * INTO [Text;database=%1].[Export#csv] FROM Export").arg(folder));
     }
     const QString csv = QDir(folder).filePath(QStringLiteral("Export.csv"));
-    double driverSeconds = 0, shellSeconds = 0;
+    double driverSeconds = 0, shellSeconds = 0, driverCpu = 0, shellCpu = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QStringLiteral("target.mdb")), shellTarget = dir.filePath(QStringLiteral("shell.db"));
         QFile::remove(target);
         QFile::remove(shellTarget);
         engine::DBEngine e;
         auto db = e.createDatabase(target);
+        const double cpuStart = cpuSeconds();
         const auto start = Clock::now();
         db->execute(QStringLiteral("SELECT * INTO Imported FROM [Text;database=%1].[Export#csv]").arg(folder));
         const long long n = db->recordsAffected();
         db->close();
         const double d = secondsSince(start);
+        driverCpu += cpuSeconds() - cpuStart;
         driverSeconds += d;
         state.SetIterationTime(d);
-        shellSeconds += runShell(shellTarget, {QStringLiteral(".mode csv"), QStringLiteral(".import %1 Imported").arg(csv)});
+        shellSeconds += runShell(shellTarget, {QStringLiteral(".mode csv"), QStringLiteral(".import %1 Imported").arg(csv)}, &shellCpu);
         if (n != kRows) state.SkipWithError("a row went missing");
     }
     report(state, driverSeconds, shellSeconds);
+    reportCpu(state, driverCpu, shellCpu);
 }
 
 // Writes the rows to a file of the given kind in a plain loop; returns nothing to compare

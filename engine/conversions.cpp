@@ -403,9 +403,7 @@ DateParts splitDate(double serial) {
     }
     const QDate date = QDate::fromJulianDay(julianDayOfSerialZero() + static_cast<qint64>(whole));
     DateParts parts;
-    parts.year = date.year();
-    parts.month = date.month();
-    parts.day = date.day();
+    date.getDate(&parts.year, &parts.month, &parts.day);  // one calendar conversion, not one per part
     parts.hour = static_cast<int>(seconds / 3600);
     parts.minute = static_cast<int>(seconds / 60 % 60);
     parts.second = static_cast<int>(seconds % 60);

@@ -331,16 +331,17 @@ void Recordset::close() {
     atEnd_ = false;
 }
 
-std::vector<Value> Recordset::defaultValues() const {
-    std::vector<Value> values;
-    for (const auto& info : backend().fields()) values.push_back(defaultValueFor(info));
-    return values;
+void Recordset::fillWithDefaults(std::vector<Value>& values) const {
+    // Reuses the storage of the last row: programs add rows in loops of many thousands.
+    const auto& fields = backend().fields();
+    values.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) values[i] = defaultValueFor(fields[i]);
 }
 
 void Recordset::addNew() {
     recorded([&] {
         requireUpdatable();
-        buffer_ = defaultValues();
+        fillWithDefaults(buffer_);
         changed_.assign(buffer_.size(), false);
         editMode_ = EditMode::Add;
     });
@@ -404,7 +405,7 @@ void Recordset::setFieldValue(int column, const Value& value) {
                               QStringLiteral("The AutoIncrement field '%1' cannot be changed.").arg(info.name));
         Value converted = coerceForField(value, info.type, info.name);
         checkFits(info, converted);
-        buffer_[static_cast<size_t>(column)] = converted;
+        buffer_[static_cast<size_t>(column)] = std::move(converted);
         changed_[static_cast<size_t>(column)] = true;
     });
 }

@@ -112,7 +112,7 @@ private:
     void moveTo(std::int64_t position);
     const std::vector<Value>& currentRow();
     void find(const QString& criteria, bool forward, std::int64_t start);
-    std::vector<Value> defaultValues() const;
+    void fillWithDefaults(std::vector<Value>& values) const;
     template <class F> auto recorded(F&& f) -> decltype(f());
 
     RecordsetType type_ = RecordsetType::Dynaset;

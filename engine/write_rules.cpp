@@ -82,6 +82,7 @@ void checkAssigned(const TableInfo& table, const std::vector<Value>& values, con
 }
 
 Value defaultValueFor(const FieldInfo& field) {
+    if (field.defaultValue.isEmpty()) return Value::null();  // most fields: spares the parsing below on every new row
     const QString text = field.defaultValue.trimmed();
     if (text.isEmpty()) return Value::null();
     const QString upper = text.toUpper();

@@ -95,7 +95,7 @@ bool CodePage::encode(const QString& text, QByteArray& out, QChar* unencodable) 
         out += text.toUtf8();
         return true;
     }
-    const QHash<char16_t, char>* reverse = number_ == kLatin1 ? nullptr : &reverseOf(number_);
+    const QHash<char16_t, char>* reverse = nullptr;  // looked up at the first character past ASCII
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* dst = out.data() + start;
@@ -105,14 +105,17 @@ bool CodePage::encode(const QString& text, QByteArray& out, QChar* unencodable) 
             dst[i] = static_cast<char>(c);
             continue;
         }
-        if (!reverse) {
+        if (number_ == kLatin1) {
             if (c <= 0xFF) {
                 dst[i] = static_cast<char>(c);
                 continue;
             }
-        } else if (auto it = reverse->constFind(c); it != reverse->constEnd()) {
-            dst[i] = *it;
-            continue;
+        } else {
+            if (!reverse) reverse = &reverseOf(number_);
+            if (auto it = reverse->constFind(c); it != reverse->constEnd()) {
+                dst[i] = *it;
+                continue;
+            }
         }
         out.resize(start);
         if (unencodable) *unencodable = text[i];

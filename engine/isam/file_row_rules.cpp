@@ -53,11 +53,13 @@ void checkUnique(TableFile& file, const std::vector<Value>& values, std::optiona
     }
 }
 
+bool isRule(const QString& rule) { return !rule.isEmpty() && !rule.trimmed().isEmpty(); }
+
 // Whether any field or the table has a rule beyond the sizes of its Text fields.
 bool hasRules(const TableInfo& design) {
-    if (!design.validationRule.trimmed().isEmpty()) return true;
+    if (isRule(design.validationRule)) return true;
     for (const auto& f : design.fields)
-        if (f.required || (isTextual(f.type) && !f.allowZeroLength) || !f.validationRule.trimmed().isEmpty()) return true;
+        if (f.required || (isTextual(f.type) && !f.allowZeroLength) || isRule(f.validationRule)) return true;
     return false;
 }
 

@@ -140,6 +140,7 @@ void TextTable::describeColumns(const std::optional<TextLayoutDescription>& give
 }
 
 std::vector<QString> TextTable::cellTexts(std::int64_t record, std::vector<bool>* quotedCells) {
+    loadRecord(record);
     std::vector<QString> texts;
     const qsizetype start = record < static_cast<std::int64_t>(starts_.size()) ? starts_[static_cast<size_t>(record)] : bodyStart_;
     if (layout_.fixedWidth) {
@@ -172,6 +173,7 @@ void TextTable::read(std::int64_t record, std::vector<Value>& out) {
     if (record < 0 || record >= recordCount())
         throw EngineError(err::kInvalidArgumentEngine, QStringLiteral("record %1 is outside '%2'").arg(record + 1).arg(path_));
     const auto& fields = design_.fields;
+    loadRecord(record);
     if (!layout_.fixedWidth) return readDelimited(record, out);
     std::vector<bool> quotedCells;
     const auto texts = cellTexts(record, &quotedCells);
@@ -226,56 +228,63 @@ void TextTable::readDelimited(std::int64_t record, std::vector<Value>& out) {
     }
 }
 
-QByteArray TextTable::encode(const QString& text, const QString& field) const {
-    QByteArray bytes;
+void TextTable::encodeInto(QByteArray& out, const QString& text, const QString& field) const {
     QChar bad;
-    if (!codePage_.encode(text, bytes, &bad))
+    if (!codePage_.encode(text, out, &bad))
         throw EngineError::withDescription(
             err::kConversionError, QStringLiteral("The field '%1' of '%2' cannot hold the character '%3' (U+%4): code page %5 has no place for it.")
                                        .arg(field, QFileInfo(path_).fileName(), QString(bad))
                                        .arg(bad.unicode(), 4, 16, QLatin1Char('0'))
                                        .arg(codePage_.name()));
-    return bytes;
 }
 
 std::int64_t TextTable::append(const std::vector<Value>& values) {
     if (readOnly_) throw EngineError(err::kReadOnly, path_);
     beforeChange();
-    QByteArray& line = line_;
-    line.resize(0);
-    for (size_t i = 0; i < design_.fields.size(); ++i) {
-        const FieldInfo& f = design_.fields[i];
-        const Value& v = i < values.size() ? values[i] : Value::null();
-        if (layout_.fixedWidth) {
-            const QString text = valueToText(v, f.type);
-            const int width = widths_[i];
-            if (text.size() > width)
-                throw valueDoesNotFit(path_, f.name, QStringLiteral("'%1' takes %2 characters and the column is %3 wide").arg(text.left(40)).arg(text.size()).arg(width));
-            line += encode(text.leftJustified(width), f.name);
-            continue;
+    // Added records go to a short tail written out in large pieces, not into the image of the
+    // file, so an export of millions of rows does not hold the whole file in memory. A value
+    // that cannot be written takes its partial record off the tail again.
+    const qsizetype before = tail_.size();
+    try {
+        // A last line of the file without its line end is ended first.
+        if (tail_.isEmpty() && flushedBeyond_ == 0 && bytes_.size() > bodyStart_ && !bytes_.endsWith('\n') && !bytes_.endsWith('\r'))
+            tail_ += kLineEnd;
+        const qsizetype start = bytes_.size() + flushedBeyond_ + tail_.size();
+        for (size_t i = 0; i < design_.fields.size(); ++i) {
+            const FieldInfo& f = design_.fields[i];
+            const Value& v = i < values.size() ? values[i] : Value::null();
+            if (layout_.fixedWidth) {
+                const QString text = valueToText(v, f.type);
+                const int width = widths_[i];
+                if (text.size() > width)
+                    throw valueDoesNotFit(path_, f.name, QStringLiteral("'%1' takes %2 characters and the column is %3 wide").arg(text.left(40)).arg(text.size()).arg(width));
+                encodeInto(tail_, text.leftJustified(width), f.name);
+                continue;
+            }
+            if (i > 0) tail_ += layout_.delimiter;
+            if (v.isMissing()) continue;
+            if (isTextual(f.type) || ((f.type == FieldType::Binary || f.type == FieldType::LongBinary) && v.rawBinary().isEmpty())) {
+                // Quotes tell an empty value ("") from a missing one; quotes inside are doubled.
+                tail_ += '"';
+                const qsizetype at = tail_.size();
+                if (isTextual(f.type)) encodeInto(tail_, toText(v), f.name);
+                if (tail_.indexOf('"', at) >= 0) {
+                    QByteArray text = tail_.mid(at);
+                    tail_.truncate(at);
+                    tail_ += text.replace("\"", "\"\"");
+                }
+                tail_ += '"';
+                continue;
+            }
+            appendValueText(tail_, v, f.type);
         }
-        if (i > 0) line += layout_.delimiter;
-        if (v.isMissing()) continue;
-        if (isTextual(f.type) || ((f.type == FieldType::Binary || f.type == FieldType::LongBinary) && v.rawBinary().isEmpty())) {
-            // Quotes tell an empty value ("") from a missing one; quotes inside are doubled.
-            QByteArray bytes = isTextual(f.type) ? encode(toText(v), f.name) : QByteArray();
-            line += '"';
-            line += bytes.contains('"') ? bytes.replace("\"", "\"\"") : bytes;
-            line += '"';
-            continue;
-        }
-        appendValueText(line, v, f.type);
+        tail_ += kLineEnd;
+        starts_.push_back(start);
+    } catch (...) {
+        tail_.truncate(before);
+        throw;
     }
-    // A last line without its line end is ended first.
-    if (bytes_.size() > bodyStart_ && !bytes_.endsWith('\n') && !bytes_.endsWith('\r')) {
-        bytes_ += kLineEnd;
-        pending_ += kLineEnd;
-    }
-    starts_.push_back(bytes_.size());
-    line += kLineEnd;
-    bytes_ += line;
-    pending_ += line;
-    if (pending_.size() >= kPendingBytes) flush();
+    if (tail_.size() >= kPendingBytes) flush();
     return recordCount() - 1;
 }
 
@@ -288,11 +297,21 @@ void TextTable::markDeleted(std::int64_t) {
 }
 
 void TextTable::flush() {
-    if (pending_.isEmpty()) return;
+    if (tail_.isEmpty()) return;
     QFile f(path_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(pending_) != pending_.size())
-        throw writeFailed(path_, f.errorString());
-    pending_.resize(0);  // keeps its room for the next lines
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(tail_) != tail_.size()) throw writeFailed(path_, f.errorString());
+    flushedBeyond_ += tail_.size();
+    tail_.resize(0);  // keeps its room for the next records
+}
+
+void TextTable::loadRecord(std::int64_t record) {
+    if (record >= static_cast<std::int64_t>(starts_.size()) || starts_[static_cast<size_t>(record)] < bytes_.size()) return;
+    // A record added since the file was read: read the file again, with everything added.
+    flush();
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly)) throw EngineError(err::kFileNotFound, path_);
+    bytes_ = f.readAll();
+    flushedBeyond_ = 0;
 }
 
 TextTable::~TextTable() {

@@ -39,20 +39,23 @@ private:
     void describeColumns(const std::optional<TextLayoutDescription>& given);
     std::vector<QString> cellTexts(std::int64_t record, std::vector<bool>* quoted);
     void readDelimited(std::int64_t record, std::vector<Value>& out);
-    QByteArray encode(const QString& text, const QString& field) const;
+    // Makes sure the record, perhaps added since the file was read, is in bytes_.
+    void loadRecord(std::int64_t record);
+    // Appends the text in the file's code page; a character it has no place for is refused.
+    void encodeInto(QByteArray& out, const QString& text, const QString& field) const;
 
     QString path_;
     bool readOnly_ = false;
     TextLayoutDescription layout_;
     CodePage codePage_ = CodePage::windows1252();
-    QByteArray bytes_;                  // the file as read, and every record added since
+    QByteArray bytes_;                  // the file as last read
     qsizetype bodyStart_ = 0;           // after a byte order mark
     std::vector<qsizetype> starts_;     // where each data record begins
-    QByteArray pending_;                // added records not yet in the file
+    qsizetype flushedBeyond_ = 0;       // bytes added to the file after bytes_ was read
+    QByteArray tail_;                   // records added and not yet written to the file
     TableInfo design_;
     std::vector<int> widths_;           // fixed-length columns
     std::vector<TextCell> cells_;
-    QByteArray line_;  // the record being written
 };
 
 }  // namespace veranth::engine::isam

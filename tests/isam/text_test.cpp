@@ -221,6 +221,39 @@ TEST_F(IsamText, RowsAreAddedAtTheEndAndNeverChangedInPlace) {
     EXPECT_EQ(errorOf([&] { t->indexes().append(index); }).number, err::kNotSupported);
 }
 
+// Added records wait in a short tail before they reach the file; reading one back, before or
+// after a large batch went out, must find it, and the open-ended last line is ended once.
+TEST_F(IsamText, RecordsAddedAreReadBackBeforeAndAfterTheyReachTheFile) {
+    writeFile(path(QStringLiteral("log.txt")), "ID,Line\r\n1,first");  // no final line end
+    auto db = openText(engine);
+    auto rs = db->openRecordset(QStringLiteral("log"), RecordsetType::Dynaset);
+    const auto add = [&](int id, const QString& line) {
+        rs->addNew();
+        rs->field(0)->setValue(Value::longValue(id));
+        rs->field(1)->setValue(Value(line));
+        rs->update();
+    };
+    add(2, QStringLiteral("second"));
+    rs->moveLast();
+    EXPECT_EQ(rs->field(1)->value(), Value("second"));
+    // Enough rows to send the tail to the file more than once, then the last one read back.
+    const QString filler(200, QLatin1Char('x'));
+    for (int id = 3; id < 12000; ++id) add(id, filler);
+    add(12000, QStringLiteral("with \"quotes\""));
+    rs->moveLast();
+    EXPECT_EQ(rs->field(1)->value(), Value("with \"quotes\""));
+    rs->moveFirst();
+    rs->moveNext();
+    EXPECT_EQ(rs->field(1)->value(), Value("second"));
+    rs->close();
+    db->close();
+    const auto rows = rowsIn(QStringLiteral("log"));
+    ASSERT_EQ(rows.size(), 12000u);
+    EXPECT_EQ(rows[1][1], Value("second"));
+    EXPECT_EQ(rows.back()[1], Value("with \"quotes\""));
+    EXPECT_TRUE(readFile(path(QStringLiteral("log.txt"))).startsWith("ID,Line\r\n1,first\r\n2,\"second\"\r\n"));
+}
+
 TEST_F(IsamText, TablesAreCreatedRenamedAndDroppedWithTheirSchemaIniSection) {
     writeFile(path(QStringLiteral("schema.ini")), "[other.txt]\r\nFormat=TabDelimited\r\n");
     auto db = openText(engine);
