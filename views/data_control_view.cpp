@@ -27,6 +27,15 @@ DataFormSize DataControlFormSize(int fieldCount) {
     return s;
 }
 
+FieldScroll DataControlScroll(int top, int fieldCount) { return {top, top - fieldCount * kDataFieldRowTwips + 3000}; }
+
+int DataControlLabelWidth(double usable) { return static_cast<int>(usable * 0.3 - 100); }
+
+int DataControlBoxWidth(double usable, engine::FieldType type) {
+    if (static_cast<int>(type) >= static_cast<int>(engine::FieldType::Text)) return static_cast<int>(usable * 0.7 - 270);
+    return TypeBoxWidth(type);
+}
+
 QString DataControlCaption(bool bof, bool eof, double percentPosition, std::int64_t rows, bool countOnly,
                            bool forwardOnly, bool updatable) {
     const QString count = QString::number(rows);

@@ -2,6 +2,7 @@
 
 #include "engine/field_type.h"
 #include "views/data_control_types.h"
+#include "views/dyna_snap_layout.h"
 
 #include <QString>
 
@@ -21,7 +22,9 @@ namespace veranth::views {
 
 // Geometry of frmDataControl, in twips.
 inline constexpr int kDataFormWidthTwips = 5868;
-inline constexpr int kDataFieldRowTwips = 340;
+inline constexpr int kDataFieldRowTwips = kFieldRowTwips;
+// The outer height a resize keeps: 1280 + k x 340.
+inline constexpr int kDataFormHeightGridBaseTwips = 1280;
 
 // The message of a parameterized query's view, whose record source cannot be refreshed.
 inline constexpr auto kNotForParameterized = "Function not available for paramaterized query!";
@@ -36,6 +39,16 @@ struct DataFormSize {
     bool scrollBar = false;
 };
 DataFormSize DataControlFormSize(int fieldCount);
+// The scroll bar for fields starting at `top` (right under the buttons): Min = top, Max = top -
+// fields x 340 + 3000.
+FieldScroll DataControlScroll(int top, int fieldCount);
+
+// Resize's columns for the usable width d: labels d x 0.3 - 100 wide, each control 200 twips right
+// of its label; controls of Text and later types (Long Binary, Memo, ...) d x 0.7 - 270 wide,
+// the others their type's width.
+inline constexpr int kDataControlGapTwips = 200;
+int DataControlLabelWidth(double usable);
+int DataControlBoxWidth(double usable, engine::FieldType type);
 
 // The data control's position caption: "(BOF)/25", "(EOF)/25", "25 Rows" for a table-type set of
 // a table without indexes, "25 Rows (Forward Only Recordset)", else "3/25"; "  [Not Updatable]"

@@ -10,6 +10,8 @@
 #include "views/data_control_view.h"
 #include "views/data_ctl_prop_window.h"
 #include "views/dyna_snap_layout.h"
+#include "views/field_scroll_area.h"
+#include "views/form_frame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,8 +32,15 @@ using platform::MessageIcon;
 using platform::MessageResult;
 
 namespace {
+// picButtons holds the buttons and the field header; picFields starts right under it.
 constexpr int kButtonStripTwips = 700;
-constexpr int kDataControlTwips = 360;
+// The data control sits this far above the window's outer bottom edge; the scroll bar is this
+// much shorter than the window.
+constexpr int kDataControlFromBottomTwips = 650;
+constexpr int kScrollBarShorterTwips = 1300;
+constexpr int kLabelLeftTwips = 60;
+constexpr int kRowInsetTwips = 30;
+constexpr int kRowGapTwips = 40;
 constexpr int kPictureRowTwips = 280;
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
@@ -74,18 +83,11 @@ FrmDataControl::FrmDataControl(db::Session& session, std::shared_ptr<engine::Rec
     headers->setMinimumHeight(lblFieldHeader->sizeHint().height());
     stripLayout->addWidget(headers);
 
-    fieldArea_ = new QWidget(this);
-    picFields_ = new QWidget(fieldArea_);
-    picFields_->setObjectName(QStringLiteral("picFields"));
-    vsbScrollBar_ = new QScrollBar(Qt::Vertical, this);
-    vsbScrollBar_->setObjectName(QStringLiteral("vsbScrollBar"));
-    vsbScrollBar_->setSingleStep(300);
-    vsbScrollBar_->setPageStep(3000);
-    vsbScrollBar_->hide();
+    scroll_ = new FieldScrollArea(this);
+    snapper_ = new FormHeightSnapper(this, kDataFormHeightGridBaseTwips);
     datDataCtl_ = new DataControl(session_, this);
     datDataCtl_->setObjectName(QStringLiteral("datDataCtl"));
 
-    connect(vsbScrollBar_, &QScrollBar::valueChanged, this, &FrmDataControl::ScrollFields);
     connect(datDataCtl_, &DataControl::Reposition, this, &FrmDataControl::OnReposition);
     connect(datDataCtl_, &DataControl::Validate, this, &FrmDataControl::OnValidate);
     connect(datDataCtl_, &DataControl::Error, this, &FrmDataControl::OnError);
@@ -141,6 +143,7 @@ void FrmDataControl::Load(std::shared_ptr<engine::Recordset> recordset) {
 }
 
 void FrmDataControl::ClearBoundControls() {
+    built_ = false;
     for (auto& l : labels_)
         if (l) {
             l->setText(QString());
@@ -161,19 +164,20 @@ void FrmDataControl::BuildBoundControls() {
     ClearBoundControls();
     auto rs = datDataCtl_->Recordset();
     const int count = rs ? rs->fields().count() : 0;
+    QWidget* picFields = scroll_->Panel();
     QWidget* previous = nullptr;
     for (int i = 0; i < count; ++i) {
         auto field = rs->field(i);
-        auto* label = new QLabel(field->name() + QLatin1Char(':'), picFields_);
+        auto* label = new QLabel(field->name() + QLatin1Char(':'), picFields);
         label->setObjectName(QStringLiteral("lblFieldName(%1)").arg(i));
         QWidget* control = nullptr;
         switch (ControlKindFor(field->type(), datDataCtl_->Tag())) {
         case BoundKind::CheckBox:
-            control = new QCheckBox(picFields_);
+            control = new QCheckBox(picFields);
             control->setObjectName(QStringLiteral("chkFieldData(%1)").arg(i));
             break;
         case BoundKind::PictureBox: {
-            auto* picture = new BoundPicture(picFields_);
+            auto* picture = new BoundPicture(picFields);
             picture->setObjectName(QStringLiteral("picFieldData(%1)").arg(i));
             connect(picture, &BoundPicture::Clicked, this, [this, picture] { picture->ToggleSize(Px(kPictureRowTwips)); });
             connect(picture, &BoundPicture::DoubleClicked, this, [this, picture] { LoadPicture(picture); });
@@ -181,7 +185,7 @@ void FrmDataControl::BuildBoundControls() {
             break;
         }
         case BoundKind::OleBox: {
-            auto* ole = new BoundOle(picFields_);
+            auto* ole = new BoundOle(picFields);
             ole->setObjectName(QStringLiteral("oleFieldData(%1)").arg(i));
             connect(ole, &BoundOle::ActionRequested, this, [this, ole] {
                 session_.Prompter().Inform(ole->Bytes().isEmpty() ? QStringLiteral("The field holds no object.")
@@ -192,7 +196,7 @@ void FrmDataControl::BuildBoundControls() {
             break;
         }
         case BoundKind::TextBox: {
-            auto* box = new QLineEdit(picFields_);
+            auto* box = new QLineEdit(picFields);
             box->setObjectName(QStringLiteral("txtFieldData(%1)").arg(i));
             if (field->type() == engine::FieldType::Text && field->size() > 0) box->setMaxLength(field->size());
             box->installEventFilter(this);
@@ -208,55 +212,71 @@ void FrmDataControl::BuildBoundControls() {
         controls_.emplace_back(control);
         datDataCtl_->Bind(control, field->name());
     }
+    built_ = true;
     const DataFormSize size = DataControlFormSize(count);
-    vsbScrollBar_->setVisible(size.scrollBar);
-    vsbScrollBar_->setRange(0, std::max(0, count * kDataFieldRowTwips - 3000));
-    vsbScrollBar_->setValue(0);
-    resize(Px(size.width), Px(size.height));
+    scroll_->Configure(size.scrollBar, DataControlScroll(kButtonStripTwips, count), kButtonStripTwips);
+    SetFormSize(this, size.width, size.height);
     datDataCtl_->UpdateControls();
     LayOut();
 }
 
 void FrmDataControl::LayOut() {
-    if (resizing_ || suspend_) return;
+    if (resizing_ || suspend_ || !built_) return;
     resizing_ = true;
-    const int width = this->width();
-    const int strip = Px(kButtonStripTwips);
-    const int dataHeight = Px(kDataControlTwips);
-    const bool scroll = vsbScrollBar_->isVisible();
-    const int scrollWidth = scroll ? Px(260) : 0;
-    picButtons_->setGeometry(0, 0, width - Px(20), strip);
-    datDataCtl_->setGeometry(0, height() - dataHeight, width, dataHeight);
-    fieldArea_->setGeometry(0, strip, width - scrollWidth, std::max(0, height() - strip - dataHeight));
-    vsbScrollBar_->setGeometry(width - scrollWidth, strip, scrollWidth, std::max(0, height() - strip - dataHeight));
-    const double usable = platform::PixelsToTwips(this, fieldArea_->width()) - 50;
-    picFields_->resize(fieldArea_->width(), Px(static_cast<double>(controls_.size()) * kDataFieldRowTwips + 60));
+    const int widthTw = static_cast<int>(FormWidthTwips(this));
+    const int heightTw = static_cast<int>(FormHeightTwips(this));
+    const int clientTw = static_cast<int>(platform::PixelsToTwips(this, height()));
+    const int count = static_cast<int>(controls_.size());
+    picButtons_->setGeometry(0, 0, Px(widthTw - 20), Px(kButtonStripTwips));
+
+    // The data control at height - 650, but whole even where the font makes it taller.
+    const int dataHeight = std::max(datDataCtl_->minimumSizeHint().height(), Px(clientTw - (heightTw - kDataControlFromBottomTwips)));
+    const int dataTop = std::max(Px(kButtonStripTwips), height() - dataHeight);
+    datDataCtl_->setGeometry(0, dataTop, width(), height() - dataTop);
+    const int fieldsBottom = std::min(static_cast<int>(platform::PixelsToTwips(this, dataTop)),
+                                      kButtonStripTwips + std::max(0, heightTw - kScrollBarShorterTwips));
+    scroll_->Place(kButtonStripTwips, fieldsBottom, FieldPanelWidth(widthTw, count), widthTw - kScrollBarInsetTwips, count);
+
+    const double usable = UsableFieldWidth(widthTw, count);
+    const int labelWidth = DataControlLabelWidth(usable);
+    const int controlLeft = kLabelLeftTwips + labelWidth + kDataControlGapTwips;
     auto rs = datDataCtl_->Recordset();
-    int valueLeft = 0;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-        if (!labels_[i] || !controls_[i]) continue;
-        const int top = Px(static_cast<double>(i) * kDataFieldRowTwips + 30);
-        const int rowHeight = Px(kDataFieldRowTwips - 40);
-        labels_[i]->setGeometry(Px(60), top, Px(usable * 0.3 - 100), rowHeight);
-        const auto type = rs ? rs->field(static_cast<int>(i))->type() : engine::FieldType::Text;
-        const double w = static_cast<int>(type) >= static_cast<int>(engine::FieldType::Text) ? usable * 0.7 - 270 : TypeBoxWidth(type);
-        valueLeft = labels_[i]->geometry().right() + Px(200);
-        const int h = qobject_cast<BoundPicture*>(controls_[i].data()) ? controls_[i]->height() : rowHeight;
-        controls_[i]->setGeometry(valueLeft, top, Px(std::max(300.0, w)), std::max(h, rowHeight));
+    for (int i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (!labels_[k] || !controls_[k]) continue;
+        const int top = Px(i * kDataFieldRowTwips + kRowInsetTwips);
+        const int rowHeight = Px(kDataFieldRowTwips - kRowGapTwips);
+        labels_[k]->setGeometry(Px(kLabelLeftTwips), top, Px(std::max(100, labelWidth)), rowHeight);
+        const auto type = rs ? rs->field(i)->type() : engine::FieldType::Text;
+        // A picture box keeps the height its click gave it.
+        const int h = qobject_cast<BoundPicture*>(controls_[k].data()) ? controls_[k]->height() : rowHeight;
+        controls_[k]->setGeometry(Px(controlLeft), top, Px(std::max(300, DataControlBoxWidth(usable, type))), std::max(h, rowHeight));
     }
-    lblFieldValue_->move(valueLeft > 0 ? valueLeft : Px(usable * 0.3 + 200), 0);
+    // The "Value:" header above the first control.
+    lblFieldValue_->move(Px(controlLeft), 0);
     resizing_ = false;
 }
 
 void FrmDataControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (isMinimized()) return;
+    if (isMinimized() || resizing_ || suspend_ || !built_) return;
+    snapper_->Resized();
     LayOut();
 }
 
-void FrmDataControl::ScrollFields(int value) {
-    const int snapped = (value / kDataFieldRowTwips) * kDataFieldRowTwips;
-    picFields_->move(0, -Px(snapped));
+void FrmDataControl::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_ || !loaded_) return;
+    placed_ = true;
+    // Once the window has its frame it gets the size Load gave it; only later sizes are snapped.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const DataFormSize size = DataControlFormSize(static_cast<int>(controls_.size()));
+            SetFormSize(this, size.width, size.height);
+            snapper_->Arm();
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmDataControl::FocusFirst() {

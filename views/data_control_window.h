@@ -9,7 +9,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollBar;
 
 namespace veranth::db {
 class Session;
@@ -21,6 +20,8 @@ class Recordset;
 namespace veranth::views {
 
 class DataControl;
+class FieldScrollArea;
+class FormHeightSnapper;
 
 // frmDataControl: a recordset one record at a time through the data control datDataCtl, one bound
 // control per field (a text box, a check box for Boolean, a picture or OLE box for Long Binary).
@@ -40,10 +41,12 @@ public:
     // The bound control of field i, whatever its kind.
     QWidget* BoundControl(int field) const;
     int RowCount() const { return static_cast<int>(rows_); }
+    FieldScrollArea& FieldArea() { return *scroll_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,7 +55,6 @@ private:
     void ClearBoundControls();
     void UpdateCaption();
     void LayOut();
-    void ScrollFields(int value);
     void FocusFirst();
     void ShowWindowError(const std::exception& error);
 
@@ -77,6 +79,8 @@ private:
     bool suspend_ = false;
     bool cancellingAdd_ = false;
     bool resizing_ = false;
+    bool built_ = false;
+    bool placed_ = false;
     qint64 rows_ = 0;
     int fieldAreaTop_ = 0;
     QByteArray addBookmark_;
@@ -84,9 +88,8 @@ private:
     QWidget* picButtons_;
     QPushButton *cmdAdd_, *cmdCancelAdd_, *cmdUpdate_, *cmdDelete_, *cmdFind_, *cmdRefresh_, *cmdClose_;
     QLabel* lblFieldValue_;
-    QWidget* fieldArea_;
-    QWidget* picFields_;
-    QScrollBar* vsbScrollBar_;
+    FieldScrollArea* scroll_;
+    FormHeightSnapper* snapper_;
     std::vector<QPointer<QLabel>> labels_;
     std::vector<QPointer<QWidget>> controls_;
 };

@@ -18,12 +18,8 @@ using platform::MessageResult;
 
 // An error of the language's own searches that means "nothing there".
 constexpr int kSearchNotFound = 626;
-// Characters of a long Memo fetched for the zoom beyond what the box shows.
-constexpr std::int64_t kZoomChunk = 20000;
 // Rows read between two looks at the window's events while a long set is counted.
 constexpr std::int64_t kCountingStep = 50000;
-// A box that stands for all of its field's value, whatever its length.
-constexpr std::int64_t kWholeValue = std::numeric_limits<std::int64_t>::max();
 
 std::int32_t ClampRowCount(std::int64_t n) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
@@ -40,7 +36,7 @@ void IgnoringErrors(F&& f) {
 }  // namespace
 
 DynaSnapForm::DynaSnapForm(db::Session& session, std::shared_ptr<engine::Recordset> recordset, DynaSnapView& view)
-    : session_(session), recordset_(std::move(recordset)), view_(view) {}
+    : session_(session), recordset_(std::move(recordset)), view_(view), boxes_(session, view) {}
 
 int DynaSnapForm::FieldCount() const { return recordset_->fields().count(); }
 
@@ -58,9 +54,8 @@ bool DynaSnapForm::Load() {
             rowCount_ = ClampRowCount(recordset_->recordCount());
             Rescale();
         }
-        shownLengths_.assign(static_cast<size_t>(FieldCount()), 0);
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
         db::ShowStatus(session_, QString());
         return true;
     } catch (const EngineError& e) {
@@ -82,10 +77,7 @@ void DynaSnapForm::Unload() {
 void DynaSnapForm::Display() { ApplyDisplay(DisplayRecord(session_, *recordset_, rowCount_, adding_)); }
 
 void DynaSnapForm::ApplyDisplay(const RecordDisplay& display) {
-    if (display.fieldsWritten) {
-        for (int i = 0; i < display.fieldTexts.size(); ++i) view_.SetFieldText(i, display.fieldTexts[i]);
-        shownLengths_ = display.shownLengths;
-    }
+    boxes_.Show(display);
     view_.SetStatusText(display.status);
 }
 
@@ -175,78 +167,19 @@ void DynaSnapForm::SliderChanged(int value) {
             previousSlider_ = sliderValue_;
         }
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
         session_.Status().SetBusy(false);
         db::ShowStatus(session_, QString());
     });
 }
 
-void DynaSnapForm::BoxEdited(int) { changed_ = true; }
+void DynaSnapForm::BoxEdited(int index) { boxes_.Edited(index); }
 
-void DynaSnapForm::BoxFocused(int index) { focusedBox_ = index; }
+void DynaSnapForm::BoxFocused(int index) { boxes_.Focused(index); }
 
-void DynaSnapForm::BoxLostFocus(int index) {
-    if (changed_) db::Guarded(session_, [&] { WriteBox(index, view_.FieldText(index)); });
-    changed_ = false;
-}
+void DynaSnapForm::BoxLostFocus(int index) { boxes_.LostFocus(*recordset_, index); }
 
-void DynaSnapForm::FlushFocusedBox() {
-    if (focusedBox_ >= 0 && focusedBox_ < FieldCount()) BoxLostFocus(focusedBox_);
-}
-
-void DynaSnapForm::WriteBox(int index, const QString& text) {
-    const auto field = recordset_->field(index);
-    const size_t i = static_cast<size_t>(index);
-    if (field->type() == FieldType::Memo && i < shownLengths_.size() && shownLengths_[i] != kWholeValue) {
-        // The box shows only the start of a long Memo: what follows it is kept as stored.
-        const QString current = engine::toDisplayText(field->value());
-        const QString tail = shownLengths_[i] < current.size() ? current.mid(shownLengths_[i]) : QString();
-        field->setValue(engine::Value(text + tail));
-        shownLengths_[i] = text.size();
-        return;
-    }
-    field->setValue(engine::Value(text));
-}
-
-void DynaSnapForm::Zoom(int index) {
-    // What was typed into the box is written first, so the zoom continues the value as it now is.
-    if (Changing()) BoxLostFocus(index);
-    db::Guarded(session_, [&] {
-        const auto field = recordset_->field(index);
-        const FieldType type = field->type();
-        if (type != FieldType::Text && type != FieldType::Memo) return;
-        const size_t i = static_cast<size_t>(index);
-        const bool memo = type == FieldType::Memo;
-        ZoomRequest request;
-        request.caption = field->name();
-        request.memo = memo;
-        request.editable = Changing();
-        request.text = view_.FieldText(index);
-        std::int64_t covered = i < shownLengths_.size() ? shownLengths_[i] : 0;
-        if (memo && covered != kWholeValue && field->fieldSize() > 49) {
-            session_.Status().SetBusy(true);
-            db::ShowStatus(session_, QStringLiteral("Getting Memo Field Data"), true);
-            const QString more = engine::toDisplayText(field->getChunk(covered, kZoomChunk));
-            request.text += more;
-            covered += more.size();
-            session_.Status().SetBusy(false);
-            db::ShowStatus(session_, QString());
-        }
-
-        QString result = view_.ShowZoom(request);
-        if (result == QLatin1String(kZoomCancelled) || !Changing()) return;
-        if (type == FieldType::Text && field->size() < result.size()) {
-            session_.Prompter().Beep();
-            session_.Prompter().Inform(QStringLiteral("Field Length Exceeded, Data Truncated!"), QStringLiteral("Veranth"),
-                                       MessageIcon::Exclamation);
-            result = result.left(field->size());
-        }
-        view_.SetFieldText(index, result);
-        if (memo && i < shownLengths_.size()) shownLengths_[i] = covered;
-        changed_ = false;
-        WriteBox(index, result);
-    });
-}
+void DynaSnapForm::Zoom(int index) { boxes_.Zoom(*recordset_, index, Changing()); }
 
 void DynaSnapForm::Add() {
     db::Guarded(session_, [&] {
@@ -254,11 +187,9 @@ void DynaSnapForm::Add() {
         view_.SetStatusText(QStringLiteral("Add record"));
         adding_ = true;
         view_.SetChanging(true);
-        for (int i = 0; i < FieldCount(); ++i) view_.SetFieldText(i, QString());
-        // The emptied boxes stand for the whole new value, defaults included.
-        shownLengths_.assign(static_cast<size_t>(FieldCount()), kWholeValue);
+        boxes_.BlankForAdding(FieldCount());
         view_.FocusFirstBox();
-        changed_ = false;
+        boxes_.ClearChanged();
     });
 }
 
@@ -285,8 +216,7 @@ void DynaSnapForm::EndChanging() {
 }
 
 void DynaSnapForm::Update() {
-    // A value typed into the focused box and not yet written belongs to this update.
-    FlushFocusedBox();
+    boxes_.FlushFocused(*recordset_);
     db::Guarded(session_, [&] {
         session_.Status().SetBusy(true);
         recordset_->update();
@@ -298,7 +228,7 @@ void DynaSnapForm::Update() {
         }
         EndChanging();
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
         session_.Status().SetBusy(false);
     });
@@ -311,7 +241,7 @@ void DynaSnapForm::Cancel() {
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
     });
     Display();
-    changed_ = false;
+    boxes_.ClearChanged();
 }
 
 void DynaSnapForm::Delete() {
@@ -327,7 +257,7 @@ void DynaSnapForm::Delete() {
         Rescale();
         rowCount_ = ClampRowCount(recordset_->recordCount());
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
     });
 }
 
@@ -343,7 +273,7 @@ void DynaSnapForm::Move() {
         SetSlider(SliderValueForRecord(recordset_->percentPosition(), rowCount_));
         recordset_->setBookmark(mark);
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
     });
 }
 
@@ -394,7 +324,7 @@ void DynaSnapForm::Find() {
             SetSlider(SliderValueForRecord(recordset_->percentPosition(), rowCount_));
             recordset_->setBookmark(found);
             Display();
-            changed_ = false;
+            boxes_.ClearChanged();
             db::ShowStatus(session_, QString());
         });
         if (!again) return;
@@ -436,7 +366,7 @@ void DynaSnapForm::Reorder(bool filter) {
         view_.ShowSliderValue(0);
         IgnoringErrors([&] { previous->close(); });
         Display();
-        changed_ = false;
+        boxes_.ClearChanged();
         session_.Status().SetBusy(false);
         db::ShowStatus(session_, QString());
     } catch (const std::exception& error) {

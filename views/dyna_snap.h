@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/display_record.h"
+#include "views/field_boxes.h"
 #include "views/find_request.h"
 #include "views/row_slider.h"
 
@@ -21,22 +22,11 @@ class Recordset;
 
 namespace veranth::views {
 
-// What frmZoom is asked to show.
-struct ZoomRequest {
-    QString caption;
-    QString text;
-    bool memo = false;      // the multi-line box, height 2205; else the single line, height 1125
-    bool editable = false;  // "&Save Changes" and "&Close w/o Changes"; else only "&Close"
-};
-
 // What the field-form logic asks of its window. The window implements it with widgets; tests
 // implement it with a few members.
-class DynaSnapView {
+class DynaSnapView : public FieldBoxesView {
 public:
-    virtual ~DynaSnapView() = default;
     virtual void SetStatusText(const QString& text) = 0;  // lblStatus
-    virtual QString FieldText(int index) const = 0;       // txtFieldData(index)
-    virtual void SetFieldText(int index, const QString& text) = 0;
     virtual void SetSliderScale(const SliderScale& scale) = 0;
     // Shows the value without reporting it back as a change.
     virtual void ShowSliderValue(int value) = 0;
@@ -47,8 +37,6 @@ public:
     // The view's own find dialog: filled once, then shown modally as often as asked.
     virtual void FillFindFields(const QStringList& names) = 0;
     virtual FindRequest ShowFindDialog() = 0;
-    // frmZoom shown modally; the text typed, or kZoomCancelled.
-    virtual QString ShowZoom(const ZoomRequest& request) = 0;
     virtual void Unload() = 0;
     // While the rows of a long set are counted the window takes no commands but keeps painting.
     virtual void SetCounting(bool) {}
@@ -91,7 +79,7 @@ public:
     bool Editing() const { return editing_; }
     bool Adding() const { return adding_; }
     bool Changing() const { return editing_ || adding_; }
-    bool Changed() const { return changed_; }
+    bool Changed() const { return boxes_.Changed(); }
     bool NotFound() const { return notFound_; }
     // The rows of the set are being counted, letting window events run between steps.
     bool Counting() const { return counting_; }
@@ -105,9 +93,6 @@ private:
     // Sets the slider as code does: a new value runs the change handling.
     void SetSlider(int value);
     void EndChanging();
-    // Writes box i into its field; a long Memo keeps the part of its value the box does not show.
-    void WriteBox(int index, const QString& text);
-    void FlushFocusedBox();
     void Reorder(bool filter);
     void MarkPending();
     // Reads the set to its end in steps, letting events run between them, so the first jump
@@ -118,19 +103,17 @@ private:
     db::Session& session_;
     std::shared_ptr<engine::Recordset> recordset_;
     DynaSnapView& view_;
+    FieldBoxes boxes_;
     std::int32_t rowCount_ = 0;
     SliderScale scale_;
     int sliderValue_ = 0;
     int previousSlider_ = 0;
     bool editing_ = false;
     bool adding_ = false;
-    bool changed_ = false;
     bool notFound_ = false;
     bool findFilled_ = false;
     bool allRowsKnown_ = false;
     bool counting_ = false;
-    int focusedBox_ = -1;
-    std::vector<std::int64_t> shownLengths_;
 };
 
 }  // namespace veranth::views

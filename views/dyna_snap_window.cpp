@@ -7,6 +7,7 @@
 #include "platform/widgets/form_helpers.h"
 #include "views/dyna_snap_layout.h"
 #include "views/find_form.h"
+#include "views/form_frame.h"
 #include "views/zoom_form.h"
 
 #include <QCloseEvent>
@@ -26,9 +27,8 @@ namespace {
 constexpr int kButtonRowTwips = 360;
 constexpr int kFieldsTopTwips = 1080;
 constexpr int kBottomStripTwips = 460;
-// Caption and borders around the window's client area.
-constexpr int kFrameTwips = 400;
-constexpr int kPageTwips = 3000;
+// The outer height a resize keeps: 1420 + k x 340.
+constexpr int kHeightGridBaseTwips = 1420;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
     auto* button = new QPushButton(QLatin1String(caption), parent);
@@ -45,7 +45,7 @@ FrmDynaSnap::FrmDynaSnap(db::Session& session, std::shared_ptr<engine::Recordset
     setProperty("tag", QStringLiteral("Recordset"));
     BuildControls();
     db::Guarded(session_, [this] {
-        BuildFieldPairs();
+        pairs_->Build(form_.Recordset());
         loaded_ = form_.Load();
     });
     if (!loaded_) {
@@ -53,9 +53,9 @@ FrmDynaSnap::FrmDynaSnap(db::Session& session, std::shared_ptr<engine::Recordset
         QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection);
         return;
     }
-    const FormSize size = DynaSnapFormSize(static_cast<int>(txtFieldData_.size()));
-    resize(Px(size.width), Px(size.height - kFrameTwips));
-    vsbScrollBar_->setVisible(size.scrollBar);
+    const FormSize size = DynaSnapFormSize(pairs_->Count());
+    SetFormSize(this, size.width, size.height);
+    pairs_->Scroll().Configure(size.scrollBar, size.scroll, kFieldsTopTwips);
     LayOut();
 }
 
@@ -106,15 +106,8 @@ void FrmDynaSnap::BuildControls() {
     lblFieldValue_ = new QLabel(QStringLiteral("Value (F4=Zoom)"), picFldHdr_);
     lblFieldValue_->setObjectName(QStringLiteral("lblFieldValue"));
 
-    fieldArea_ = new QWidget(this);
-    picFields_ = new QWidget(fieldArea_);
-    picFields_->setObjectName(QStringLiteral("picFields"));
-    vsbScrollBar_ = new QScrollBar(Qt::Vertical, this);
-    vsbScrollBar_->setObjectName(QStringLiteral("vsbScrollBar"));
-    vsbScrollBar_->setSingleStep(300);
-    vsbScrollBar_->setPageStep(kPageTwips);
-    vsbScrollBar_->hide();
-    connect(vsbScrollBar_, &QScrollBar::valueChanged, this, &FrmDynaSnap::ScrollFields);
+    pairs_ = new FieldPairs(this, *this);
+    snapper_ = new FormHeightSnapper(this, kHeightGridBaseTwips);
 
     picMoveButtons_ = new QWidget(this);
     picMoveButtons_->setObjectName(QStringLiteral("picMoveButtons"));
@@ -126,31 +119,8 @@ void FrmDynaSnap::BuildControls() {
     connect(hsclCurrRow_, &QScrollBar::valueChanged, this, [this](int value) { form_.SliderChanged(value); });
 }
 
-void FrmDynaSnap::BuildFieldPairs() {
-    engine::Recordset& rs = form_.Recordset();
-    const int count = rs.fields().count();
-    QWidget* previous = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const auto field = rs.field(i);
-        auto* label = new QLabel(field->name() + QLatin1Char(':'), picFields_);
-        label->setObjectName(QStringLiteral("lblFieldName(%1)").arg(i));
-        label->installEventFilter(this);
-        auto* box = new QLineEdit(picFields_);
-        box->setObjectName(QStringLiteral("txtFieldData(%1)").arg(i));
-        box->setReadOnly(true);
-        if (field->type() == engine::FieldType::Text && field->size() > 0) box->setMaxLength(field->size());
-        box->installEventFilter(this);
-        connect(box, &QLineEdit::textEdited, this, [this, i] { form_.BoxEdited(i); });
-        if (previous) QWidget::setTabOrder(previous, box);
-        previous = box;
-        lblFieldName_.push_back(label);
-        txtFieldData_.push_back(box);
-        fieldTypes_.push_back(field->type());
-    }
-}
-
 void FrmDynaSnap::LayOut() {
-    const int widthTw = static_cast<int>(Tw(width()));
+    const int widthTw = static_cast<int>(FormWidthTwips(this));
     const int heightTw = static_cast<int>(Tw(height()));
     const int half = widthTw / 2;
 
@@ -165,50 +135,26 @@ void FrmDynaSnap::LayOut() {
     placeRow(picViewButtons_);
     placeRow(picChangeButtons_);
 
-    const int fieldCount = static_cast<int>(txtFieldData_.size());
-    const bool scrolling = fieldCount > kFieldsWithoutScrollBar;
     const int fieldsBottom = std::max(kFieldsTopTwips, heightTw - kBottomStripTwips);
-    const int scrollLeft = widthTw - 360;
-    const double usable = scrolling ? scrollLeft - 20 : widthTw - 50;
-    const int labelWidth = static_cast<int>(usable * 0.3);
+    const int boxLeft = pairs_->LayOut(widthTw, kFieldsTopTwips, fieldsBottom);
 
     picFldHdr_->setGeometry(0, Px(2 * kButtonRowTwips), width(), Px(kFieldsTopTwips - 2 * kButtonRowTwips));
     auto* lblFieldHdr = picFldHdr_->findChild<QLabel*>(QStringLiteral("lblFieldHdr"));
-    lblFieldHdr->setGeometry(Px(20), 0, Px(labelWidth), picFldHdr_->height());
-    lblFieldValue_->setGeometry(Px(40 + labelWidth), 0, Px(widthTw - 60 - labelWidth), picFldHdr_->height());
+    lblFieldHdr->setGeometry(Px(20), 0, Px(boxLeft - 40), picFldHdr_->height());
+    // The "Value" header starts above the first value box.
+    lblFieldValue_->setGeometry(Px(boxLeft), 0, Px(std::max(200, widthTw - 40 - boxLeft)), picFldHdr_->height());
 
-    fieldArea_->setGeometry(0, Px(kFieldsTopTwips), Px(widthTw - (scrolling ? kScrollBarWidthTwips + 100 : 20)),
-                            Px(fieldsBottom - kFieldsTopTwips));
-    picFields_->resize(fieldArea_->width(), Px(std::max(1, fieldCount) * kFieldRowTwips));
-    for (int i = 0; i < fieldCount; ++i) {
-        const int top = i * kFieldRowTwips;
-        lblFieldName_[static_cast<size_t>(i)]->setGeometry(Px(20), Px(top), Px(labelWidth), Px(kFieldRowTwips - 40));
-        const bool wide = engine::isTextual(fieldTypes_[static_cast<size_t>(i)]);
-        const int boxWidth = wide ? static_cast<int>(usable * 0.7 - 250) : TypeBoxWidth(fieldTypes_[static_cast<size_t>(i)]);
-        txtFieldData_[static_cast<size_t>(i)]->setGeometry(Px(40 + labelWidth), Px(top), Px(std::max(200, boxWidth)),
-                                                            Px(kFieldRowTwips - 40));
-    }
-    if (scrolling) {
-        vsbScrollBar_->setGeometry(Px(scrollLeft), Px(kFieldsTopTwips), Px(kScrollBarWidthTwips), Px(fieldsBottom - kFieldsTopTwips));
-        const int hidden = std::max(0, fieldCount * kFieldRowTwips - (fieldsBottom - kFieldsTopTwips));
-        vsbScrollBar_->setRange(0, hidden);
-    }
-
+    // The slider and the position text share the bottom strip, the text 10 twips right of it.
     picMoveButtons_->setGeometry(0, Px(fieldsBottom), width(), Px(kBottomStripTwips));
     hsclCurrRow_->setGeometry(0, Px(60), Px(half), Px(300));
     lblStatus_->setGeometry(Px(half + 10), Px(60), Px(widthTw - half - 10), Px(300));
-}
-
-void FrmDynaSnap::ScrollFields(int offsetTwips) {
-    // Only whole rows scroll out of sight.
-    const int snapped = (offsetTwips / kFieldRowTwips) * kFieldRowTwips;
-    picFields_->move(0, -Px(snapped));
 }
 
 void FrmDynaSnap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized() || !loaded_) return;
     db::ShowStatus(session_, QStringLiteral("Resizing Form"), true);
+    snapper_->Resized();
     LayOut();
     db::ShowStatus(session_, QString());
 }
@@ -217,10 +163,18 @@ void FrmDynaSnap::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // The first placement: 1000 twips in from the top left of the main window's work area.
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (frame != this) frame->resize(frame->size().expandedTo(size() + QSize(0, Px(kFrameTwips))));
-    frame->move(Px(1000), Px(1000));
+    if (!loaded_) return;
+    // The first placement, once the window has its frame: its size from Load, 1000 twips in from
+    // the top left of the main window's work area. Only later sizes are snapped.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const FormSize size = DynaSnapFormSize(pairs_->Count());
+            SetFormSize(this, size.width, size.height);
+            PlaceForm(this, 1000, 1000);
+            snapper_->Arm();
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmDynaSnap::closeEvent(QCloseEvent* event) {
@@ -246,57 +200,17 @@ void FrmDynaSnap::Unload() {
     form_.Unload();
 }
 
-bool FrmDynaSnap::eventFilter(QObject* watched, QEvent* event) {
-    for (size_t i = 0; i < txtFieldData_.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (watched == lblFieldName_[i] && event->type() == QEvent::MouseButtonDblClick) {
-            form_.Zoom(index);
-            return true;
-        }
-        if (watched != txtFieldData_[i]) continue;
-        switch (event->type()) {
-        case QEvent::FocusIn: form_.BoxFocused(index); break;
-        case QEvent::FocusOut: form_.BoxLostFocus(index); break;
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_F4) {
-                form_.Zoom(index);
-                return true;
-            }
-            if ((key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) && vsbScrollBar_->isVisible()) {
-                vsbScrollBar_->setValue(vsbScrollBar_->value() + (key->key() == Qt::Key_PageDown ? kPageTwips : -kPageTwips));
-                return true;
-            }
-            if (form_.Changing() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-                focusNextChild();
-                return true;
-            }
-            break;
-        }
-        default: break;
-        }
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void FrmDynaSnap::SetCounting(bool counting) {
-    for (QWidget* part : {picViewButtons_, picChangeButtons_, picFields_, static_cast<QWidget*>(hsclCurrRow_)}) part->setEnabled(!counting);
+    for (QWidget* part : {picViewButtons_, picChangeButtons_, pairs_->Scroll().Panel(), static_cast<QWidget*>(hsclCurrRow_)})
+        part->setEnabled(!counting);
     if (!counting && closeRequested_) QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection);
 }
 
 void FrmDynaSnap::SetStatusText(const QString& text) { lblStatus_->setText(text); }
 
-QString FrmDynaSnap::FieldText(int index) const {
-    return index >= 0 && index < static_cast<int>(txtFieldData_.size()) ? txtFieldData_[static_cast<size_t>(index)]->text() : QString();
-}
+QString FrmDynaSnap::FieldText(int index) const { return pairs_->Text(index); }
 
-void FrmDynaSnap::SetFieldText(int index, const QString& text) {
-    if (index < 0 || index >= static_cast<int>(txtFieldData_.size())) return;
-    QLineEdit* box = txtFieldData_[static_cast<size_t>(index)];
-    box->setText(text);
-    box->setCursorPosition(0);
-}
+void FrmDynaSnap::SetFieldText(int index, const QString& text) { pairs_->SetText(index, text); }
 
 void FrmDynaSnap::SetSliderScale(const SliderScale& scale) {
     const QSignalBlocker block(hsclCurrRow_);
@@ -315,12 +229,10 @@ void FrmDynaSnap::SetChanging(bool changing) {
     picChangeButtons_->setVisible(changing);
     hsclCurrRow_->setEnabled(!changing);
     // While browsing the boxes take no typing.
-    for (QLineEdit* box : txtFieldData_) box->setReadOnly(!changing);
+    pairs_->SetEditable(changing);
 }
 
-void FrmDynaSnap::FocusFirstBox() {
-    if (!txtFieldData_.empty()) txtFieldData_.front()->setFocus();
-}
+void FrmDynaSnap::FocusFirstBox() { pairs_->FocusFirst(); }
 
 void FrmDynaSnap::FocusSlider() { hsclCurrRow_->setFocus(); }
 
@@ -336,11 +248,6 @@ FindRequest FrmDynaSnap::ShowFindDialog() {
     return findForm_->Request();
 }
 
-QString FrmDynaSnap::ShowZoom(const ZoomRequest& request) {
-    FrmZoom zoom(this);
-    zoom.Configure(request);
-    zoom.exec();
-    return zoom.Result();
-}
+QString FrmDynaSnap::ShowZoom(const ZoomRequest& request) { return ShowZoomDialog(this, request); }
 
 }  // namespace veranth::views

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/dyna_snap.h"
+#include "views/field_pairs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
@@ -20,11 +20,12 @@ class Session;
 namespace veranth::views {
 
 class FrmFindForm;
+class FormHeightSnapper;
 
 // frmDynaSnap: a dynaset, snapshot or query result one record at a time, as a column of field
 // name labels lblFieldName(i) and value boxes txtFieldData(i), with the row slider hsclCurrRow.
 // It owns its recordset and closes it when it unloads.
-class FrmDynaSnap : public QWidget, private DynaSnapView {
+class FrmDynaSnap : public QWidget, private DynaSnapView, private FieldPairsHandler {
     Q_OBJECT
 public:
     FrmDynaSnap(db::Session& session, std::shared_ptr<engine::Recordset> recordset, QWidget* parent = nullptr);
@@ -37,7 +38,6 @@ public:
     bool Loaded() const { return loaded_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -57,11 +57,15 @@ private:
     QString ShowZoom(const ZoomRequest& request) override;
     void Unload() override;
     void SetCounting(bool counting) override;
+    // FieldPairsHandler
+    void BoxEdited(int index) override { form_.BoxEdited(index); }
+    void BoxFocused(int index) override { form_.BoxFocused(index); }
+    void BoxLostFocus(int index) override { form_.BoxLostFocus(index); }
+    void ZoomRequested(int index) override { form_.Zoom(index); }
+    bool Changing() const override { return form_.Changing(); }
 
     void BuildControls();
-    void BuildFieldPairs();
     void LayOut();
-    void ScrollFields(int offsetTwips);
     void CloseWindow();
     int Px(double twips) const;
     double Tw(int pixels) const;
@@ -76,15 +80,11 @@ private:
     QWidget* picChangeButtons_ = nullptr;
     QWidget* picFldHdr_ = nullptr;
     QLabel* lblFieldValue_ = nullptr;
-    QWidget* fieldArea_ = nullptr;
-    QWidget* picFields_ = nullptr;
-    QScrollBar* vsbScrollBar_ = nullptr;
+    FieldPairs* pairs_ = nullptr;
+    FormHeightSnapper* snapper_ = nullptr;
     QWidget* picMoveButtons_ = nullptr;
     QScrollBar* hsclCurrRow_ = nullptr;
     QLabel* lblStatus_ = nullptr;
-    std::vector<QLabel*> lblFieldName_;
-    std::vector<QLineEdit*> txtFieldData_;
-    std::vector<engine::FieldType> fieldTypes_;
     QPointer<FrmFindForm> findForm_;
 };
 

@@ -1,6 +1,8 @@
 #include "views/seek_form.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +73,16 @@ void FrmSeek::reject() {
     request_.value.clear();
     txtSeekValue_->setFocus();
     QDialog::reject();
+}
+
+FrmSeek& SharedSeekDialog() {
+    static QPointer<FrmSeek> dialog;
+    if (!dialog) {
+        dialog = new FrmSeek;
+        // It belongs to no view window, so it goes with the application.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog.data(), &QObject::deleteLater);
+    }
+    return *dialog;
 }
 
 }  // namespace veranth::views

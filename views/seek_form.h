@@ -29,4 +29,8 @@ private:
     SeekRequest request_;
 };
 
+// The one seek dialog of the program, hidden between uses, so its operator and value carry over
+// from one Seek to the next in any table view.
+FrmSeek& SharedSeekDialog();
+
 }  // namespace veranth::views

@@ -6,366 +6,250 @@
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "platform/widgets/form_helpers.h"
-#include "views/display_record.h"
-#include "views/dyna_snap_layout.h"
+#include "views/form_frame.h"
 #include "views/seek_form.h"
-#include "views/table_obj_view.h"
+#include "views/zoom_form.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace veranth::views {
-
-using engine::EngineError;
-using platform::MessageResult;
-
 namespace {
-QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(b);
-    return b;
+
+// Vertical zones of the window, in twips: the buttons, the index row, the field header; the
+// fields start at kTableFieldsOriginTwips.
+constexpr int kButtonRowTwips = 360;
+constexpr int kIndexRowTwips = 300;
+// The bottom strip sits this far above the window's outer bottom edge.
+constexpr int kStripFromBottomTwips = 650;
+constexpr int kMinStripTwips = 250;
+constexpr int kNavigationButtonTwips = 370;
+constexpr int kStatusLeftTwips = 745;
+// frmZoom opens this far in from the view's top left corner.
+constexpr int kZoomLeftTwips = 250;
+constexpr int kZoomTopTwips = 1200;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(QLatin1String(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    // The value boxes keep the focus, so a box's lost focus writes it before a button acts.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
+
 }  // namespace
 
 FrmTableObj::FrmTableObj(db::Session& session, std::shared_ptr<engine::Recordset> recordset, QWidget* parent)
-    : QWidget(parent), session_(session), recordset_(std::move(recordset)), seek_(new FrmSeek(this)) {
+    : QWidget(parent), session_(session), form_(session, std::move(recordset), *this) {
     setObjectName(QStringLiteral("frmTableObj"));
     setProperty("tag", QStringLiteral("Recordset"));
+    setFocusPolicy(Qt::StrongFocus);
+    BuildControls();
+    db::Guarded(session_, [this] {
+        if (!form_.RecordsetPtr()) throw engine::EngineError(engine::err::kInvalidOperation, QStringLiteral("There is no recordset to show."));
+        const QStringList entries = form_.IndexEntries();
+        {
+            const QSignalBlocker block(cboIndexes_);
+            cboIndexes_->addItems(entries);
+        }
+        pairs_->Build(form_.Recordset());
+        loaded_ = form_.Load(entries.value(0));
+    });
+    if (!loaded_) {
+        // Closing from inside the constructor would delete the object under its creator.
+        QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection);
+        return;
+    }
+    connect(cboIndexes_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row >= 0) form_.IndexChosen(cboIndexes_->itemText(row));
+    });
+    const TableFormSize size = TableObjFormSize(pairs_->Count());
+    SetFormSize(this, size.width, size.height);
+    pairs_->Scroll().Configure(size.scrollBar, {size.scrollMin, size.scrollMax}, kTableFieldsOriginTwips);
+    LayOut();
+}
+
+FrmTableObj::~FrmTableObj() { form_.Unload(); }
+
+int FrmTableObj::Px(double twips) const { return platform::TwipsToPixels(this, twips); }
+double FrmTableObj::Tw(int pixels) const { return platform::PixelsToTwips(this, pixels); }
+
+FrmSeek* FrmTableObj::SeekDialog() const { return &SharedSeekDialog(); }
+
+void FrmTableObj::BuildControls() {
     picViewButtons_ = new QWidget(this);
     picViewButtons_->setObjectName(QStringLiteral("picViewButtons"));
-    auto* view = new QHBoxLayout(picViewButtons_);
-    view->setContentsMargins(2, 2, 2, 2);
-    auto* cmdAdd = Button(picViewButtons_, view, "cmdAdd", QStringLiteral("&Add"));
-    auto* cmdEdit = Button(picViewButtons_, view, "cmdEdit", QStringLiteral("&Edit"));
-    auto* cmdDelete = Button(picViewButtons_, view, "cmdDelete", QStringLiteral("&Delete"));
-    auto* cmdSeek = Button(picViewButtons_, view, "cmdSeek", QStringLiteral("&Seek"));
-    auto* cmdFilter = Button(picViewButtons_, view, "cmdFilter", QStringLiteral("F&ilter"));
-    auto* cmdClose = Button(picViewButtons_, view, "cmdClose", QStringLiteral("&Close"));
-    cmdClose->setShortcut(Qt::Key_Escape);
-    auto* lblIndex = new QLabel(QStringLiteral("Index:"), picViewButtons_);
-    lblIndex->setObjectName(QStringLiteral("lblIndex"));
+    QPushButton* cmdAdd = MakeButton(picViewButtons_, "cmdAdd", "&Add");
+    QPushButton* cmdEdit = MakeButton(picViewButtons_, "cmdEdit", "&Edit");
+    QPushButton* cmdDelete = MakeButton(picViewButtons_, "cmdDelete", "&Delete");
+    QPushButton* cmdSeek = MakeButton(picViewButtons_, "cmdSeek", "&Seek");
+    QPushButton* cmdFilter = MakeButton(picViewButtons_, "cmdFilter", "F&ilter");
+    QPushButton* cmdClose = MakeButton(picViewButtons_, "cmdClose", "&Close");
+    lblIndex_ = new QLabel(QStringLiteral("Index:"), picViewButtons_);
+    lblIndex_->setObjectName(QStringLiteral("lblIndex"));
     cboIndexes_ = new QComboBox(picViewButtons_);
     cboIndexes_->setObjectName(QStringLiteral("cboIndexes"));
     cboIndexes_->setFocusPolicy(Qt::NoFocus);
-    view->addWidget(lblIndex);
-    view->addWidget(cboIndexes_, 1);
     picChangeButtons_ = new QWidget(this);
     picChangeButtons_->setObjectName(QStringLiteral("picChangeButtons"));
-    auto* change = new QHBoxLayout(picChangeButtons_);
-    change->setContentsMargins(2, 2, 2, 2);
-    auto* cmdUpdate = Button(picChangeButtons_, change, "cmdUpdate", QStringLiteral("&Update"));
-    auto* cmdCancel = Button(picChangeButtons_, change, "cmdCancel", QStringLiteral("&Cancel"));
-    change->addStretch();
+    QPushButton* cmdUpdate = MakeButton(picChangeButtons_, "cmdUpdate", "&Update");
+    QPushButton* cmdCancel = MakeButton(picChangeButtons_, "cmdCancel", "&Cancel");
     picChangeButtons_->hide();
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("picFieldHeader"));
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(4, 0, 4, 0);
-    auto* lblFieldHdr = new QLabel(QStringLiteral("Field NAme:"), header);
-    lblFieldHdr->setObjectName(QStringLiteral("lblFieldHdr"));
-    auto* lblFieldValue = new QLabel(QStringLiteral("Value (F4=Zoom)"), header);
-    lblFieldValue->setObjectName(QStringLiteral("lblFieldValue"));
-    headerLayout->addWidget(lblFieldHdr, 3);
-    headerLayout->addWidget(lblFieldValue, 7);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { form_.Add(); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { form_.Edit(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { form_.Delete(); });
+    connect(cmdSeek, &QPushButton::clicked, this, [this] { form_.Seek(); });
+    connect(cmdFilter, &QPushButton::clicked, this, [this] { form_.Filter(); });
+    connect(cmdClose, &QPushButton::clicked, this, &FrmTableObj::CloseWindow);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { form_.Update(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { form_.Cancel(); });
+    // cmdClose is the Cancel key of the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cmdClose, &QPushButton::click);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("vsbScrollBar"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* picFields = new QWidget;
-    picFields->setObjectName(QStringLiteral("picFields"));
-    auto* fields = new QGridLayout(picFields);
-    fields->setVerticalSpacing(2);
-    scroll->setWidget(picFields);
+    picFieldHeader_ = new QWidget(this);
+    picFieldHeader_->setObjectName(QStringLiteral("picFieldHeader"));
+    lblFieldHdr_ = new QLabel(QStringLiteral("Field NAme:"), picFieldHeader_);
+    lblFieldHdr_->setObjectName(QStringLiteral("lblFieldHdr"));
+    lblFieldValue_ = new QLabel(QStringLiteral("Value (F4=Zoom)"), picFieldHeader_);
+    lblFieldValue_->setObjectName(QStringLiteral("lblFieldValue"));
 
-    auto* picStatBox = new QWidget(this);
-    picStatBox->setObjectName(QStringLiteral("picStatBox"));
-    auto* stat = new QHBoxLayout(picStatBox);
-    stat->setContentsMargins(2, 2, 2, 2);
-    navigation_.push_back(Button(picStatBox, stat, "cmdFirst", QStringLiteral("|<")));
-    navigation_.push_back(Button(picStatBox, stat, "cmdPrevious", QStringLiteral("<")));
-    lblStatus_ = new QLabel(picStatBox);
+    pairs_ = new FieldPairs(this, *this);
+    snapper_ = new FormHeightSnapper(this, kTableHeightGridBaseTwips);
+
+    picStatBox_ = new QWidget(this);
+    picStatBox_->setObjectName(QStringLiteral("picStatBox"));
+    navigation_.push_back(MakeButton(picStatBox_, "cmdFirst", "|<"));
+    navigation_.push_back(MakeButton(picStatBox_, "cmdPrevious", "<"));
+    lblStatus_ = new QLabel(picStatBox_);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setFrameShape(QFrame::Box);
     lblStatus_->setAutoFillBackground(true);
-    lblStatus_->setStyleSheet(QStringLiteral("background: white"));
-    stat->addWidget(lblStatus_, 1);
-    navigation_.push_back(Button(picStatBox, stat, "cmdNext", QStringLiteral(">")));
-    navigation_.push_back(Button(picStatBox, stat, "cmdLast", QStringLiteral(">|")));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(picViewButtons_);
-    layout->addWidget(picChangeButtons_);
-    layout->addWidget(header);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(picStatBox);
-
-    connect(cmdAdd, &QPushButton::clicked, this, &FrmTableObj::Add);
-    connect(cmdEdit, &QPushButton::clicked, this, &FrmTableObj::Edit);
-    connect(cmdDelete, &QPushButton::clicked, this, &FrmTableObj::Delete);
-    connect(cmdSeek, &QPushButton::clicked, this, &FrmTableObj::Seek);
-    connect(cmdFilter, &QPushButton::clicked, this, &FrmTableObj::Filter);
-    connect(cmdClose, &QPushButton::clicked, this, &FrmTableObj::CloseWindow);
-    connect(cmdUpdate, &QPushButton::clicked, this, &FrmTableObj::Update);
-    connect(cmdCancel, &QPushButton::clicked, this, &FrmTableObj::Cancel);
-    const TableMove moves[4] = {TableMove::First, TableMove::Previous, TableMove::Next, TableMove::Last};
-    for (int i = 0; i < 4; ++i) connect(navigation_[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, m = moves[i]] { Navigate(m); });
-
-    setFocusPolicy(Qt::StrongFocus);
-    try {
-        if (!recordset_) throw EngineError(engine::err::kInvalidOperation, QStringLiteral("There is no recordset to show."));
-        session_.Status().SetBusy(true);
-        db::ShowStatus(session_, QStringLiteral("Opening Table"), true);
-        tableName_ = recordset_->name();
-        QStringList entries;
-        if (session_.database) {
-            try {
-                entries = IndexListEntries(*session_.database->tableDefs().item(tableName_));
-            } catch (const EngineError&) {
-            }
-        }
-        cboIndexes_->addItems(entries);
-        if (session_.connection.dataType == QLatin1String(db::kAccessDataType)) recordset_->setLockEdits(true);
-        rows_ = recordset_->recordCount();
-        const int count = recordset_->fields().count();
-        for (int i = 0; i < count; ++i) {
-            auto field = recordset_->field(i);
-            auto* label = new QLabel(field->name() + QLatin1Char(':'), picFields);
-            label->setObjectName(QStringLiteral("lblFieldName(%1)").arg(i));
-            auto* box = new QLineEdit(picFields);
-            box->setObjectName(QStringLiteral("txtFieldData(%1)").arg(i));
-            box->setReadOnly(true);
-            box->setMinimumWidth(platform::TwipsToPixels(this, TypeBoxWidth(field->type())) / 2);
-            if (field->type() == engine::FieldType::Text && field->size() > 0) box->setMaxLength(field->size());
-            connect(box, &QLineEdit::textEdited, this, [this, i] { changedBox_ = i; });
-            connect(box, &QLineEdit::editingFinished, this, [this, i] { WriteBox(i); });
-            fields->addWidget(label, i, 0);
-            fields->addWidget(box, i, 1);
-            boxes_.push_back(box);
-        }
-        fields->setRowStretch(count, 1);
-        const TableFormSize size = TableObjFormSize(count);
-        resize(platform::TwipsToPixels(this, size.width), platform::TwipsToPixels(this, size.height));
-        move(platform::TwipsToPixels(this, 1000), platform::TwipsToPixels(this, 1000));
-        connect(cboIndexes_, &QComboBox::currentIndexChanged, this, &FrmTableObj::IndexChosen);
-        if (entries.isEmpty()) Display();
-        else IndexChosen();
-        session_.Status().SetBusy(false);
-        db::ShowStatus(session_, QString());
-        loaded_ = true;
-    } catch (const EngineError& e) {
-        session_.Status().SetBusy(false);
-        db::ShowError(session_, e);
-        QTimer::singleShot(0, this, &FrmTableObj::CloseWindow);
-    }
+    QPalette white = lblStatus_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    lblStatus_->setPalette(white);
+    navigation_.push_back(MakeButton(picStatBox_, "cmdNext", ">"));
+    navigation_.push_back(MakeButton(picStatBox_, "cmdLast", ">|"));
+    const TableMove moves[] = {TableMove::First, TableMove::Previous, TableMove::Next, TableMove::Last};
+    for (size_t i = 0; i < navigation_.size(); ++i)
+        connect(navigation_[i], &QPushButton::clicked, this, [this, move = moves[i]] { form_.Navigate(move); });
 }
 
-FrmTableObj::~FrmTableObj() {
-    if (recordset_) recordset_->close();
+void FrmTableObj::LayOut() {
+    const int widthTw = static_cast<int>(FormWidthTwips(this));
+    const int heightTw = static_cast<int>(FormHeightTwips(this));
+    const int clientTw = static_cast<int>(Tw(height()));
+
+    // Six buttons in a row, the index list under them.
+    const QList<QPushButton*> viewButtons = picViewButtons_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    const int buttonWidth = widthTw / 6;
+    picViewButtons_->setGeometry(0, 0, width(), Px(kButtonRowTwips + kIndexRowTwips));
+    for (int i = 0; i < viewButtons.size(); ++i)
+        viewButtons[i]->setGeometry(Px(i * buttonWidth), 0, Px(buttonWidth), Px(kButtonRowTwips));
+    lblIndex_->setGeometry(Px(60), Px(kButtonRowTwips), Px(600), Px(kIndexRowTwips - 20));
+    cboIndexes_->setGeometry(Px(660), Px(kButtonRowTwips), Px(std::max(600, widthTw - 800)), Px(kIndexRowTwips - 20));
+    picChangeButtons_->setGeometry(0, 0, width(), Px(kButtonRowTwips));
+    const QList<QPushButton*> changeButtons = picChangeButtons_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < changeButtons.size(); ++i)
+        changeButtons[i]->setGeometry(Px(i * buttonWidth), 0, Px(buttonWidth), Px(kButtonRowTwips));
+
+    // The bottom strip at height - 650, never above the first field row.
+    const TableStripLayout strip = TableObjStripLayout(widthTw, heightTw);
+    const int stripTop = std::max(kTableFieldsOriginTwips + kFieldRowTwips, strip.stripTop);
+    const int stripHeight = std::max(kMinStripTwips, clientTw - stripTop);
+    const int boxLeft = pairs_->LayOut(widthTw, kTableFieldsOriginTwips, stripTop);
+
+    const int headerTop = kButtonRowTwips + kIndexRowTwips;
+    picFieldHeader_->setGeometry(0, Px(headerTop), width(), Px(kTableFieldsOriginTwips - headerTop));
+    lblFieldHdr_->setGeometry(Px(20), 0, Px(std::max(200, boxLeft - 40)), picFieldHeader_->height());
+    // The "Value" header starts above the first value box.
+    lblFieldValue_->setGeometry(Px(boxLeft), 0, Px(std::max(200, widthTw - 40 - boxLeft)), picFieldHeader_->height());
+
+    picStatBox_->setGeometry(0, Px(stripTop), width(), Px(stripHeight));
+    const int rowHeight = Px(stripHeight - 20);
+    navigation_[0]->setGeometry(0, 0, Px(kNavigationButtonTwips), rowHeight);
+    navigation_[1]->setGeometry(Px(kNavigationButtonTwips), 0, Px(kNavigationButtonTwips), rowHeight);
+    lblStatus_->setGeometry(Px(kStatusLeftTwips), 0, Px(std::max(200, strip.statusWidth)), rowHeight);
+    navigation_[2]->setGeometry(Px(strip.nextLeft), 0, Px(kNavigationButtonTwips), rowHeight);
+    navigation_[3]->setGeometry(Px(strip.lastLeft), 0, Px(kNavigationButtonTwips), rowHeight);
 }
 
-void FrmTableObj::CloseWindow() {
-    if (parentWidget() && parentWidget()->inherits("QMdiSubWindow")) parentWidget()->close();
-    else close();
+void FrmTableObj::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isMinimized() || !loaded_) return;
+    db::ShowStatus(session_, QStringLiteral("Resizing Form"), true);
+    snapper_->Resized();
+    LayOut();
+    db::ShowStatus(session_, QString());
+}
+
+void FrmTableObj::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_ || !loaded_) return;
+    placed_ = true;
+    // The first placement, once the window has its frame: its size from Load, 1000 twips in from
+    // the top left of the main window's work area. Only later sizes are snapped.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const TableFormSize size = TableObjFormSize(pairs_->Count());
+            SetFormSize(this, size.width, size.height);
+            PlaceForm(this, 1000, 1000);
+            snapper_->Arm();
+        },
+        Qt::QueuedConnection);
 }
 
 void FrmTableObj::closeEvent(QCloseEvent* event) {
-    session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
-    db::ShowStatus(session_, QString());
+    form_.Unload();
     QWidget::closeEvent(event);
 }
 
-void FrmTableObj::Display() {
-    if (!recordset_) return;
-    const RecordDisplay d = DisplayRecord(session_, *recordset_, static_cast<std::int32_t>(rows_), adding_);
-    lblStatus_->setText(d.status);
-    if (d.fieldsWritten)
-        for (size_t i = 0; i < boxes_.size() && i < static_cast<size_t>(d.fieldTexts.size()); ++i)
-            boxes_[i]->setText(d.fieldTexts[static_cast<qsizetype>(i)]);
-    changedBox_ = -1;
-}
-
-void FrmTableObj::IndexChosen() {
-    if (!recordset_ || cboIndexes_->currentIndex() < 0) return;
-    const QString name = IndexNameOfEntry(cboIndexes_->currentText());
-    if (name == recordset_->index()) return;
-    try {
-        recordset_->setIndex(name);
-        Display();
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
-
-void FrmTableObj::Navigate(TableMove move) {
-    try {
-        switch (move) {
-        case TableMove::First: recordset_->moveFirst(); break;
-        case TableMove::Previous: recordset_->movePrevious(); break;
-        case TableMove::Next: recordset_->moveNext(); break;
-        case TableMove::Last: recordset_->moveLast(); break;
-        case TableMove::None: return;
-        }
-        Display();
-        if (move == TableMove::First) db::ShowStatus(session_, QString());
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
+void FrmTableObj::CloseWindow() {
+    if (auto* frame = parentWidget(); frame && frame->inherits("QMdiSubWindow")) frame->close();
+    else close();
 }
 
 void FrmTableObj::keyPressEvent(QKeyEvent* event) {
-    if (!editing_ && !adding_) {
-        const TableMove move = TableKeyMove(event->key(), event->modifiers() & Qt::ControlModifier);
-        if (move != TableMove::None) {
-            Navigate(move);
-            return;
-        }
-    }
+    if (form_.Key(event->key(), event->modifiers() & Qt::ControlModifier)) return;
     QWidget::keyPressEvent(event);
 }
 
-void FrmTableObj::Seek() {
-    if (!recordset_ || recordset_->recordCount() == 0) return;
-    try {
-        for (;;) {
-            db::ShowStatus(session_, QStringLiteral("Enter Seek Parameters"));
-            seek_->exec();
-            const SeekRequest request = seek_->Request();
-            if (request.value.isEmpty()) break;
-            QByteArray back;
-            if (!recordset_->bof() && !recordset_->eof()) back = recordset_->bookmark();
-            recordset_->seek(request.op, {engine::Value::string(request.value)});
-            if (!recordset_->noMatch() || back.isEmpty()) {
-                Display();
-                break;
-            }
-            session_.Prompter().Beep();
-            session_.Prompter().Inform(QStringLiteral("Record Not Found"), QStringLiteral("Veranth"),
-                                       platform::MessageIcon::Exclamation);
-            recordset_->setBookmark(back);
-        }
-    } catch (const EngineError& e) {
-        session_.Prompter().Inform(e.description());
-    }
-    db::ShowStatus(session_, QString());
+bool FrmTableObj::PreviewKey(QKeyEvent* event) { return form_.Key(event->key(), event->modifiers() & Qt::ControlModifier); }
+
+QString FrmTableObj::FieldText(int index) const { return pairs_->Text(index); }
+
+void FrmTableObj::SetFieldText(int index, const QString& text) { pairs_->SetText(index, text); }
+
+QString FrmTableObj::ShowZoom(const ZoomRequest& request) {
+    return ShowZoomDialog(this, request, FormPointOnScreen(this, kZoomLeftTwips, kZoomTopTwips));
 }
 
-void FrmTableObj::Filter() {
-    const auto answer = session_.Prompter().Input({QStringLiteral("Enter Filter Expression:"), QStringLiteral("Veranth"), QString()});
-    if (!answer || answer->isEmpty()) return;
-    try {
-        const QString sql = TableFilterStatement(tableName_, *answer);
-        db::RecordsetWindowRequest request;
-        request.kind = db::ViewWindowKind::DynaSnap;
-        request.recordset = session_.database->openRecordset(sql, engine::RecordsetType::Dynaset);
-        request.caption = sql.size() <= 50 ? sql : QStringLiteral("SQL Statement");
-        session_.Windows().ShowRecordsetWindow(request);
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
+void FrmTableObj::SetStatusText(const QString& text) { lblStatus_->setText(text); }
 
 void FrmTableObj::SetChanging(bool changing) {
     picChangeButtons_->setVisible(changing);
     picViewButtons_->setVisible(!changing);
-    for (QPushButton* b : navigation_) b->setEnabled(!changing);
-    for (QLineEdit* box : boxes_) box->setReadOnly(!changing);
-    if (changing && !boxes_.empty()) boxes_.front()->setFocus();
+    for (QPushButton* button : navigation_) button->setEnabled(!changing);
+    pairs_->SetEditable(changing);
 }
 
-void FrmTableObj::WriteBox(int i) {
-    if (changedBox_ != i || (!editing_ && !adding_)) return;
-    changedBox_ = -1;
-    try {
-        const QString text = boxes_[static_cast<size_t>(i)]->text();
-        const auto type = recordset_->field(i)->type();
-        const bool textual = type == engine::FieldType::Text || type == engine::FieldType::Memo;
-        recordset_->field(i)->setValue(text.isEmpty() && !textual ? engine::Value::null() : engine::Value::string(text));
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
+void FrmTableObj::FocusFirstBox() { pairs_->FocusFirst(); }
 
-void FrmTableObj::Add() {
-    try {
-        bookmark_ = recordset_->recordCount() > 0 && !recordset_->bof() && !recordset_->eof() ? recordset_->bookmark() : QByteArray();
-        recordset_->addNew();
-        lblStatus_->setText(QStringLiteral("Add record"));
-        adding_ = true;
-        SetChanging(true);
-        for (QLineEdit* box : boxes_) box->clear();
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
-
-void FrmTableObj::Edit() {
-    try {
-        recordset_->edit();
-        lblStatus_->setText(QStringLiteral("Edit record"));
-        editing_ = true;
-        bookmark_ = recordset_->bookmark();
-        SetChanging(true);
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
-
-void FrmTableObj::Update() {
-    if (changedBox_ >= 0) WriteBox(changedBox_);
-    try {
-        recordset_->update();
-        if (session_.connection.inTransaction) session_.connection.pendingChanges = true;
-        if (adding_) {
-            ++rows_;
-            recordset_->moveLast();
-        }
-        editing_ = adding_ = false;
-        SetChanging(false);
-        Display();
-        session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
-}
-
-void FrmTableObj::Cancel() {
-    SetChanging(false);
-    editing_ = adding_ = false;
-    try {
-        if (recordset_->editMode() != engine::EditMode::None) recordset_->cancelUpdate();
-        if (!bookmark_.isEmpty()) recordset_->setBookmark(bookmark_);
-    } catch (const EngineError&) {
-    }
-    Display();
-    session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
-}
-
-void FrmTableObj::Delete() {
-    if (session_.Prompter().Ask(QStringLiteral("Delete Current Record?")) != MessageResult::Yes) return;
-    try {
-        recordset_->remove();
-        if (session_.connection.inTransaction) session_.connection.pendingChanges = true;
-        if (!recordset_->eof()) recordset_->moveNext();
-        --rows_;
-        Display();
-    } catch (const EngineError& e) {
-        db::ShowError(session_, e);
-    }
+SeekRequest FrmTableObj::ShowSeekDialog() {
+    FrmSeek& seek = SharedSeekDialog();
+    seek.exec();
+    return seek.Request();
 }
 
 }  // namespace veranth::views

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "views/field_pairs.h"
+#include "views/table_obj_view.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -9,7 +10,6 @@
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace veranth::db {
@@ -21,54 +21,70 @@ class Recordset;
 
 namespace veranth::views {
 
+class FormHeightSnapper;
 class FrmSeek;
-enum class TableMove;
 
-// frmTableObj: a table-type recordset one record at a time, with the current index chosen from
-// cboIndexes, Seek on it, and first / previous / next / last buttons and keys.
-class FrmTableObj : public QWidget {
+// frmTableObj: a table-type recordset one record at a time in the field-form view's column of
+// labels and value boxes, with the current index chosen from cboIndexes, Seek on it, and first /
+// previous / next / last buttons and keys. It owns its recordset and closes it when it unloads.
+class FrmTableObj : public QWidget, private TableObjView, private FieldPairsHandler {
     Q_OBJECT
 public:
     FrmTableObj(db::Session& session, std::shared_ptr<engine::Recordset> recordset, QWidget* parent = nullptr);
     ~FrmTableObj() override;
 
-    std::shared_ptr<engine::Recordset> MrsFormRecordset() const { return recordset_; }
+    std::shared_ptr<engine::Recordset> MrsFormRecordset() const { return form_.RecordsetPtr(); }
+    TableObjForm& Form() { return form_; }
     bool Loaded() const { return loaded_; }
-    FrmSeek* SeekDialog() const { return seek_; }
+    FrmSeek* SeekDialog() const;
+    FieldScrollArea& FieldArea() { return pairs_->Scroll(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Display();
-    void IndexChosen();
-    void Navigate(TableMove move);
-    void Seek();
-    void Filter();
-    void Add();
-    void Edit();
-    void Update();
-    void Cancel();
-    void Delete();
-    void SetChanging(bool changing);
-    void WriteBox(int i);
+    // TableObjView
+    QString FieldText(int index) const override;
+    void SetFieldText(int index, const QString& text) override;
+    QString ShowZoom(const ZoomRequest& request) override;
+    void SetStatusText(const QString& text) override;
+    void SetChanging(bool changing) override;
+    void FocusFirstBox() override;
+    SeekRequest ShowSeekDialog() override;
+    // FieldPairsHandler
+    void BoxEdited(int index) override { form_.BoxEdited(index); }
+    void BoxFocused(int index) override { form_.BoxFocused(index); }
+    void BoxLostFocus(int index) override { form_.BoxLostFocus(index); }
+    void ZoomRequested(int index) override { form_.Zoom(index); }
+    bool Changing() const override { return form_.Changing(); }
+    bool PreviewKey(QKeyEvent* event) override;
+
+    void BuildControls();
+    void LayOut();
     void CloseWindow();
+    int Px(double twips) const;
+    double Tw(int pixels) const;
 
     db::Session& session_;
-    std::shared_ptr<engine::Recordset> recordset_;
-    QString tableName_;
+    TableObjForm form_;
     bool loaded_ = false;
-    bool editing_ = false, adding_ = false;
-    int changedBox_ = -1;
-    qint64 rows_ = 0;
-    QByteArray bookmark_;
-    QWidget *picViewButtons_, *picChangeButtons_;
-    QComboBox* cboIndexes_;
-    QLabel* lblStatus_;
+    bool placed_ = false;
+    QWidget* picViewButtons_ = nullptr;
+    QWidget* picChangeButtons_ = nullptr;
+    QLabel* lblIndex_ = nullptr;
+    QComboBox* cboIndexes_ = nullptr;
+    QWidget* picFieldHeader_ = nullptr;
+    QLabel* lblFieldHdr_ = nullptr;
+    QLabel* lblFieldValue_ = nullptr;
+    FieldPairs* pairs_ = nullptr;
+    FormHeightSnapper* snapper_ = nullptr;
+    QWidget* picStatBox_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    // cmdFirst, cmdPrevious, cmdNext, cmdLast.
     std::vector<QPushButton*> navigation_;
-    std::vector<QLineEdit*> boxes_;
-    FrmSeek* seek_;
 };
 
 }  // namespace veranth::views

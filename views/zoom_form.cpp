@@ -102,4 +102,12 @@ void FrmZoom::reject() {
     QDialog::reject();
 }
 
+QString ShowZoomDialog(QWidget* view, const ZoomRequest& request, std::optional<QPoint> place) {
+    FrmZoom zoom(view);
+    zoom.Configure(request);
+    if (place) zoom.move(*place);
+    zoom.exec();
+    return zoom.Result();
+}
+
 }  // namespace veranth::views

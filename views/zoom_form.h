@@ -1,8 +1,12 @@
 #pragma once
 
-#include "views/dyna_snap.h"
+#include "views/field_boxes.h"
+#include "views/find_request.h"
 
 #include <QDialog>
+#include <QPoint>
+
+#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,5 +42,9 @@ private:
     QString result_ = QLatin1String(kZoomCancelled);
     QString original_;
 };
+
+// Shows frmZoom modally for a view, at `place` (screen coordinates) when given; the text to save,
+// or kZoomCancelled.
+QString ShowZoomDialog(QWidget* view, const ZoomRequest& request, std::optional<QPoint> place = std::nullopt);
 
 }  // namespace veranth::views

@@ -1,8 +1,10 @@
 #include "tests/views/grid_fixture.h"
 
+#include "views/form_frame.h"
 #include "views/seek_form.h"
 #include "views/table_obj_view.h"
 #include "views/table_obj_window.h"
+#include "views/zoom_form.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,8 +135,11 @@ TEST(FrmTableObj, TwelveFieldsOpenWithTheScrollHeightAndTenWithTheirOwn) {
         f.db->tableDefs().append(t);
         FrmTableObj w(f.session, f.Open(engine::RecordsetType::Table, QStringLiteral("Wide")));
         EXPECT_EQ(TableObjFormSize(c.fields).height, c.heightTwips);
-        EXPECT_EQ(w.height(), platform::TwipsToPixels(&w, c.heightTwips)) << c.fields;
+        // The outer height: the client area and the caption a frame adds.
+        EXPECT_EQ(w.height(), platform::TwipsToPixels(&w, c.heightTwips - kNominalCaptionTwips)) << c.fields;
+        EXPECT_NEAR(FormHeightTwips(&w), c.heightTwips, 15) << c.fields;
         EXPECT_EQ(w.width(), platform::TwipsToPixels(&w, 5508));
+        EXPECT_EQ(w.findChild<QScrollBar*>("vsbScrollBar")->isVisibleTo(&w), c.fields > 10);
     }
 }
 
@@ -149,6 +155,115 @@ TEST(FrmTableObj, EditAndUpdateWriteTheRow) {
     w.findChild<QPushButton*>("cmdUpdate")->click();
     EXPECT_EQ(f.StoredName(1), "Edited");
     EXPECT_EQ(w.findChild<QLabel*>("lblStatus")->text(), "1/3");
+}
+
+// A table of `fields` Long fields F0, F1, ... with no rows.
+void AddWideTable(GridFixture& f, int fields) {
+    auto t = f.db->createTableDef(QStringLiteral("Wide"));
+    for (int i = 0; i < fields; ++i) t->fields().append(t->createField(QStringLiteral("F%1").arg(i), engine::FieldType::Long));
+    f.db->tableDefs().append(t);
+}
+
+int Px(const QWidget& w, double twips) { return platform::TwipsToPixels(&w, twips); }
+
+TEST(FrmTableObj, ValueBoxesZoomWithF4AtTheViewsCornerAndEnterMovesOnWhileChanging) {
+    GridFixture f(2);
+    FrmTableObj w(f.session, f.Open(engine::RecordsetType::Table));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* name = w.findChild<QLineEdit*>("txtFieldData(1)");
+
+    // Browsing: the boxes take no typing and Enter goes nowhere.
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("zz"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(name->text(), "Person 1");
+    EXPECT_EQ(w.focusWidget(), name);
+
+    w.findChild<QPushButton*>("cmdEdit")->click();
+    name->setFocus();
+    QPoint zoomAt;
+    QTimer::singleShot(0, [&] {
+        auto* zoom = qobject_cast<FrmZoom*>(QApplication::activeModalWidget());
+        ASSERT_NE(zoom, nullptr);
+        zoomAt = zoom->pos();
+        EXPECT_EQ(zoom->windowTitle(), "Name");
+        zoom->findChild<QLineEdit*>("txtZoomData")->setText(QStringLiteral("Zoomed"));
+        zoom->findChild<QPushButton*>("cmdSave")->click();
+    });
+    QTest::keyClick(name, Qt::Key_F4);
+    EXPECT_EQ(zoomAt, w.frameGeometry().topLeft() + QPoint(Px(w, 250), Px(w, 1200)));
+    EXPECT_EQ(name->text(), "Zoomed");
+
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("txtFieldData(2)")) << "Enter moves on as Tab does";
+    w.findChild<QPushButton*>("cmdUpdate")->click();
+    EXPECT_EQ(f.StoredName(1), "Zoomed");
+}
+
+TEST(FrmTableObj, FieldsScrollByWholeRowsAndThePageKeysMoveAPage) {
+    GridFixture f(0);
+    AddWideTable(f, 12);
+    FrmTableObj w(f.session, f.Open(engine::RecordsetType::Table, QStringLiteral("Wide")));
+    w.show();
+    QApplication::processEvents();
+    FieldScrollArea& scroll = w.FieldArea();
+    EXPECT_EQ(scroll.Min(), 900);
+    EXPECT_EQ(scroll.Max(), 3400 - 12 * 340);
+    EXPECT_EQ(scroll.PanelTop(), 960);
+
+    auto* panel = w.findChild<QWidget*>("picFields");
+    const int firstRowTop = panel->mapTo(&w, QPoint(0, 0)).y();
+    scroll.SetValue(500);  // 460 twips down from 960: one whole row
+    EXPECT_EQ(scroll.PanelTop(), 620);
+    EXPECT_NEAR(panel->mapTo(&w, QPoint(0, 0)).y(), firstRowTop - Px(w, 340), 1);
+
+    auto* box = w.findChild<QLineEdit*>("txtFieldData(0)");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_PageDown);
+    EXPECT_EQ(scroll.Value(), scroll.Max());
+    QTest::keyClick(box, Qt::Key_PageUp);
+    EXPECT_EQ(scroll.Value(), scroll.Min());
+}
+
+TEST(FrmTableObj, ResizeSnapsTheHeightAndLaysOutTheColumnAndTheBottomStrip) {
+    GridFixture f(2);
+    FrmTableObj w(f.session, f.Open(engine::RecordsetType::Table));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(FormHeightTwips(&w), 6 * 340 + 1600, 15) << "the opening height stands";
+
+    SetFormSize(&w, 6000, 1660 + 5 * 340 + 200);
+    QApplication::processEvents();
+    const int height = 1660 + 5 * 340;
+    EXPECT_NEAR(FormHeightTwips(&w), height, 15);
+
+    const auto left = [&](const char* name) { return w.findChild<QWidget*>(QLatin1String(name))->geometry().left(); };
+    const auto widthOf = [&](const char* name) { return w.findChild<QWidget*>(QLatin1String(name))->width(); };
+    EXPECT_NEAR(w.findChild<QWidget*>("picStatBox")->y(), Px(w, height - 650), 1);
+    EXPECT_NEAR(widthOf("lblStatus"), Px(w, 6000 - 1600), 1);
+    EXPECT_NEAR(left("cmdNext"), Px(w, 6000 - 1600 + 745), 1);
+    EXPECT_NEAR(left("cmdLast"), Px(w, 6000 - 1600 + 745 + 370), 1);
+    // Five fields, no scroll bar: d = width - 50.
+    const double d = 6000 - 50;
+    EXPECT_NEAR(widthOf("lblFieldName(1)"), Px(w, d * 0.3), 1);
+    EXPECT_NEAR(widthOf("txtFieldData(1)"), Px(w, d * 0.7 - 250), 1) << "Text stretches";
+    EXPECT_NEAR(widthOf("txtFieldData(4)"), Px(w, d * 0.7 - 250), 1) << "Memo stretches";
+    EXPECT_NEAR(widthOf("txtFieldData(0)"), Px(w, 1100), 1) << "Long keeps its type's width";
+    EXPECT_EQ(left("lblFieldValue"), left("txtFieldData(0)")) << "the Value header over the boxes";
+}
+
+TEST(FrmTableObj, OneSeekDialogServesEveryTableViewAndKeepsItsChoices) {
+    GridFixture f(5);
+    FrmTableObj first(f.session, f.Open(engine::RecordsetType::Table));
+    FrmTableObj second(f.session, f.Open(engine::RecordsetType::Table));
+    EXPECT_EQ(first.SeekDialog(), second.SeekDialog());
+    first.show();
+    AnswerSeeks(first, {{1, "3"}});
+    first.findChild<QPushButton*>("cmdSeek")->click();
+    EXPECT_EQ(first.SeekDialog()->Request().op, ">=");
+    EXPECT_EQ(first.SeekDialog()->findChild<QLineEdit*>("txtSeekValue")->text(), "3");
 }
 
 }  // namespace
