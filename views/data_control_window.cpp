@@ -135,6 +135,7 @@ void FrmDataControl::Load(std::shared_ptr<engine::Recordset> recordset) {
         BuildBoundControls();
         UpdateCaption();
         loaded_ = true;
+        FocusFirst();
     } catch (const std::exception& e) {
         ShowWindowError(e);
         loaded_ = false;

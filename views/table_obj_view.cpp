@@ -110,12 +110,11 @@ bool TableObjForm::Load(const QString& firstIndexEntry) {
         // Pessimistic locking where the file supports it, so two users never both edit a row.
         if (session_.connection.dataType == QLatin1String(db::kAccessDataType)) recordset_->setLockEdits(true);
         rowCount_ = ClampRowCount(recordset_->recordCount());
-        if (firstIndexEntry.isEmpty()) {
-            Display();
-            boxes_.ClearChanged();
-        } else {
-            ApplyIndex(firstIndexEntry);
-        }
+        // The first index, when there is one, orders the rows from the start.
+        if (!firstIndexEntry.isEmpty() && IndexNameOfEntry(firstIndexEntry) != recordset_->index())
+            recordset_->setIndex(IndexNameOfEntry(firstIndexEntry));
+        Display();
+        boxes_.ClearChanged();
         session_.Status().SetBusy(false);
         db::ShowStatus(session_, QString());
         return true;
