@@ -133,11 +133,9 @@ void FrmTableObj::BuildControls() {
     navigation_.push_back(MakeButton(picStatBox_, "cmdPrevious", "<"));
     lblStatus_ = new QLabel(picStatBox_);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus_->setFrameShape(QFrame::Box);
-    lblStatus_->setAutoFillBackground(true);
-    QPalette white = lblStatus_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    lblStatus_->setPalette(white);
+    // Bordered and white. Drawn by the label itself rather than filled as an opaque child: the
+    // first frame of a window in the work area could otherwise come up without it.
+    lblStatus_->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid palette(shadow); }"));
     navigation_.push_back(MakeButton(picStatBox_, "cmdNext", ">"));
     navigation_.push_back(MakeButton(picStatBox_, "cmdLast", ">|"));
     const TableMove moves[] = {TableMove::First, TableMove::Previous, TableMove::Next, TableMove::Last};
