@@ -2,15 +2,18 @@
 
 #include "platform/widgets/form_helpers.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextCursor>
-#include <QVBoxLayout>
 
 namespace veranth::views {
+namespace {
+// The boxes are this much narrower than the window; the Memo box this much shorter.
+constexpr int kBoxMarginTwips = 200;
+constexpr int kMemoMarginTwips = 850;
+}  // namespace
 
 FrmZoom::FrmZoom(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmZoom"));
@@ -34,15 +37,6 @@ FrmZoom::FrmZoom(QWidget* parent) : QDialog(parent) {
         b->hide();
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave_);
-    buttons->addWidget(cmdCloseNoSave_);
-    buttons->addWidget(cmdClose_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtZoomData_);
-    layout->addWidget(txtMemo_, 1);
-    layout->addLayout(buttons);
 
     connect(cmdSave_, &QPushButton::clicked, this, &FrmZoom::Save);
     connect(cmdCloseNoSave_, &QPushButton::clicked, this, &FrmZoom::reject);
@@ -67,6 +61,7 @@ void FrmZoom::Configure(const ZoomRequest& request) {
 
 void FrmZoom::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    LayOut();
     // The caret goes to the end of the text.
     if (txtMemo_->isVisibleTo(this)) {
         txtMemo_->moveCursor(QTextCursor::End);
@@ -79,9 +74,23 @@ void FrmZoom::showEvent(QShowEvent* event) {
 
 void FrmZoom::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    const int margin = platform::TwipsToPixels(this, 200);
-    if (txtZoomData_->isVisibleTo(this)) txtZoomData_->setFixedWidth(std::max(0, width() - margin));
-    else txtMemo_->setFixedWidth(std::max(0, width() - margin));
+    LayOut();
+}
+
+void FrmZoom::LayOut() {
+    // Placed by hand: a box sized from the window inside a layout sized from the box would make
+    // the window grow on every resize.
+    const auto px = [this](int twips) { return platform::TwipsToPixels(this, twips); };
+    const int boxWidth = std::max(0, width() - px(kBoxMarginTwips));
+    txtZoomData_->setGeometry(px(kBoxMarginTwips / 2), px(kBoxMarginTwips / 2), boxWidth, txtZoomData_->sizeHint().height());
+    txtMemo_->setGeometry(px(kBoxMarginTwips / 2), px(kBoxMarginTwips / 2), boxWidth, std::max(0, height() - px(kMemoMarginTwips)));
+    int right = width() - px(kBoxMarginTwips / 2);
+    for (QPushButton* button : {cmdClose_, cmdCloseNoSave_, cmdSave_}) {
+        if (button->isHidden()) continue;
+        const QSize size = button->sizeHint();
+        button->setGeometry(right - size.width(), height() - px(kBoxMarginTwips / 2) - size.height(), size.width(), size.height());
+        right -= size.width() + px(60);
+    }
 }
 
 void FrmZoom::Save() {

@@ -33,6 +33,7 @@ protected:
 
 private:
     void Save();
+    void LayOut();
 
     QLineEdit* txtZoomData_;
     QPlainTextEdit* txtMemo_;

@@ -2,6 +2,8 @@
 #include "views/seek_form.h"
 #include "views/zoom_form.h"
 
+#include "platform/widgets/form_helpers.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,6 +101,29 @@ TEST(ViewsZoomForm, SavedMemoKeepsItsLineEndsWhenUnchanged) {
     EXPECT_FALSE(Control<QLineEdit>(&zoom, "txtZoomData")->isVisible());
     Control<QPushButton>(&zoom, "cmdSave")->click();
     EXPECT_EQ(zoom.Result(), text);
+}
+
+TEST(ViewsZoomForm, KeepsItsSizeAndSizesItsBoxFromIt) {
+    struct Case {
+        bool memo;
+        int heightTwips;
+    };
+    for (const Case& c : {Case{false, 1125}, Case{true, 2205}}) {
+        FrmZoom zoom;
+        zoom.Configure({QStringLiteral("Notes"), QStringLiteral("text"), c.memo, true});
+        zoom.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        const auto px = [&](int twips) { return platform::TwipsToPixels(&zoom, twips); };
+        EXPECT_EQ(zoom.width(), px(4600)) << "a shown zoom does not grow by itself";
+        EXPECT_EQ(zoom.height(), px(c.heightTwips));
+        QWidget* box = c.memo ? static_cast<QWidget*>(Control<QPlainTextEdit>(&zoom, "txtMemo"))
+                              : static_cast<QWidget*>(Control<QLineEdit>(&zoom, "txtZoomData"));
+        EXPECT_EQ(box->width(), zoom.width() - px(200)) << c.memo;
+        if (c.memo) EXPECT_EQ(box->height(), zoom.height() - px(850));
+        const QRect save = Control<QPushButton>(&zoom, "cmdSave")->geometry();
+        EXPECT_TRUE(zoom.rect().contains(save)) << "the buttons stay inside";
+        EXPECT_GE(save.top(), box->geometry().bottom()) << "and under the box";
+    }
 }
 
 }  // namespace
