@@ -95,6 +95,9 @@ void FormHeightSnapper::Snap() {
     if (std::abs(snapped - FormHeightTwips(form_)) < pixelTwips) return;
     const QWidget* outer = FrameOf(form_) ? FrameOf(form_) : form_;
     SetClientHeight(form_, outer->width(), platform::TwipsToPixels(form_, snapped - kNominalCaptionTwips));
+    // The work area does not always repaint what a frame gives back right after the user's own
+    // resize of it; the old border would stay drawn below the window.
+    if (QWidget* frame = FrameOf(form_); frame && frame->parentWidget()) frame->parentWidget()->update();
 }
 
 }  // namespace veranth::views
