@@ -119,7 +119,9 @@ TEST(ViewsZoomForm, KeepsItsSizeAndSizesItsBoxFromIt) {
         QWidget* box = c.memo ? static_cast<QWidget*>(Control<QPlainTextEdit>(&zoom, "txtMemo"))
                               : static_cast<QWidget*>(Control<QLineEdit>(&zoom, "txtZoomData"));
         EXPECT_EQ(box->width(), zoom.width() - px(200)) << c.memo;
-        if (c.memo) EXPECT_EQ(box->height(), zoom.height() - px(850));
+        if (c.memo) {
+            EXPECT_EQ(box->height(), zoom.height() - px(850));
+        }
         const QRect save = Control<QPushButton>(&zoom, "cmdSave")->geometry();
         EXPECT_TRUE(zoom.rect().contains(save)) << "the buttons stay inside";
         EXPECT_GE(save.top(), box->geometry().bottom()) << "and under the box";
