@@ -54,9 +54,6 @@ FrmDataControl::FrmDataControl(db::Session& session, std::shared_ptr<engine::Rec
     : QWidget(parent), session_(session), parameterized_(parameterized) {
     setObjectName(QStringLiteral("frmDataControl"));
     setProperty("tag", QStringLiteral("Recordset"));
-    // The window paints its own background: parts it lays out anew leave no trace behind when
-    // it sits in a frame of the work area, which paints only its border.
-    setAutoFillBackground(true);
 
     picButtons_ = new QWidget(this);
     picButtons_->setObjectName(QStringLiteral("picButtons"));

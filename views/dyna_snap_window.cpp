@@ -41,9 +41,6 @@ FrmDynaSnap::FrmDynaSnap(db::Session& session, std::shared_ptr<engine::Recordset
     : QWidget(parent), session_(session), form_(session, std::move(recordset), *this) {
     setObjectName(QStringLiteral("frmDynaSnap"));
     setProperty("tag", QStringLiteral("Recordset"));
-    // The window paints its own background: parts it lays out anew leave no trace behind when
-    // it sits in a frame of the work area, which paints only its border.
-    setAutoFillBackground(true);
     BuildControls();
     db::Guarded(session_, [this] {
         pairs_->Build(form_.Recordset());

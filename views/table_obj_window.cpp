@@ -49,9 +49,6 @@ FrmTableObj::FrmTableObj(db::Session& session, std::shared_ptr<engine::Recordset
     : QWidget(parent), session_(session), form_(session, std::move(recordset), *this) {
     setObjectName(QStringLiteral("frmTableObj"));
     setProperty("tag", QStringLiteral("Recordset"));
-    // The window paints its own background: parts it lays out anew leave no trace behind when
-    // it sits in a frame of the work area, which paints only its border.
-    setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     BuildControls();
     db::Guarded(session_, [this] {
