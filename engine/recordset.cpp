@@ -90,6 +90,22 @@ std::int64_t Recordset::recordCount() const {
     });
 }
 
+bool Recordset::startCount() {
+    return recorded([&] { return type_ != RecordsetType::ForwardOnly && backend().startCounting(); });
+}
+
+std::optional<std::int64_t> Recordset::countedRows() {
+    return recorded([&] { return backend().countedRows(); });
+}
+
+bool Recordset::rowIsNear(std::int64_t position) {
+    return recorded([&] { return backend().isNear(position); });
+}
+
+bool Recordset::approachRow(std::int64_t position, std::chrono::steady_clock::time_point until) {
+    return recorded([&] { return backend().approach(position, until); });
+}
+
 void Recordset::moveTo(std::int64_t position) {
     editMode_ = EditMode::None;
     cachedRowIndex_ = -1;

@@ -45,6 +45,15 @@ public:
     bool noMatch() const { return noMatch_; }
     // Rows reached so far; exact once the last row has been reached (MoveLast).
     std::int64_t recordCount() const;
+    // The number of rows found without moving: startCount asks for it (false when the set can
+    // only tell by reading to its end), countedRows has it once the count is in; a MoveLast
+    // after that is quick. RecordCount is unchanged until a move reaches the end.
+    bool startCount();
+    std::optional<std::int64_t> countedRows();
+    // Whether the row at a position can be read at once; approachRow brings it nearer in steps
+    // until `until` (a window reads far rows without waiting for them).
+    bool rowIsNear(std::int64_t position);
+    bool approachRow(std::int64_t position, std::chrono::steady_clock::time_point until);
     std::int64_t absolutePosition() const;  // -1 without a current row
     void setAbsolutePosition(std::int64_t position);
     double percentPosition() const;

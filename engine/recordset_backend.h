@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +27,16 @@ public:
     // Rows known so far; all of them once `complete()`.
     virtual std::int64_t knownCount() const = 0;
     virtual bool complete() const = 0;
+    // A set that can learn how many rows it has without reading them all starts finding out
+    // away from the caller's thread; false when only reading to the end will tell.
+    virtual bool startCounting() { return false; }
+    // How many rows there are, once that count is in. Rows reached (knownCount) stay as they are
+    // until a move reaches the end.
+    virtual std::optional<std::int64_t> countedRows() { return std::nullopt; }
+    // Whether row `index` is read without a long search; `approach` brings it nearer in steps
+    // until `until` and tells whether it is near now.
+    virtual bool isNear(std::int64_t /*index*/) { return true; }
+    virtual bool approach(std::int64_t /*index*/, std::chrono::steady_clock::time_point /*until*/) { return true; }
     // The row's values in field order, into `out` (its storage is reused); 3167 for a row
     // deleted since it was listed.
     virtual void readRow(std::int64_t index, std::vector<Value>& out) = 0;

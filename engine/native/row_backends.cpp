@@ -3,6 +3,8 @@
 #include "engine/conversions.h"
 #include "engine/errors.h"
 #include "engine/native/catalog.h"
+#include "engine/native/key_lists.h"
+#include "engine/native/rowid_keys.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/printer.h"
 #include "engine/write_rules.h"
@@ -14,8 +16,6 @@
 namespace veranth::engine::native {
 
 namespace {
-
-constexpr int kChunk = 1000;
 
 QByteArray encodeIndex(std::int64_t n) { return QByteArray(reinterpret_cast<const char*>(&n), sizeof n); }
 
@@ -35,12 +35,6 @@ const FieldInfo* findField(const std::vector<FieldInfo>& fields, const QString& 
 QString orderTerm(const FieldInfo& f, bool descending) {
     return quoteName(f.name) + (isTextual(f.type) ? QStringLiteral(" COLLATE ") + QLatin1String(kCollation) : QString()) +
            (descending ? QStringLiteral(" DESC") : QString());
-}
-
-QString andJoin(const QString& a, const QString& b) {
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    return QStringLiteral("(%1) AND (%2)").arg(a, b);
 }
 
 }  // namespace
@@ -97,7 +91,12 @@ KeysetBackend::KeysetBackend(std::shared_ptr<SharedFile> file, TableInfo table, 
     : file_(std::move(file)), table_(std::move(table)), place_(std::move(place)), selection_(std::move(selection)),
       updatable_(updatable), whyNot_(std::move(whyNot)) {
     if (place_.table.isEmpty()) place_.table = table_.name;
+    KeySource source{file_, place_, selection_};
+    if (selection_.orderBy.isEmpty()) keys_ = std::make_unique<RowidKeys>(std::move(source));
+    else keys_ = std::make_unique<SortedKeys>(std::move(source));
 }
+
+KeysetBackend::~KeysetBackend() = default;
 
 QString KeysetBackend::columnList() const {
     QStringList names;
@@ -105,49 +104,38 @@ QString KeysetBackend::columnList() const {
     return names.join(QStringLiteral(", "));
 }
 
-void KeysetBackend::remember(std::int64_t rowid) {
-    if (positionsBuilt_) positions_.insert(rowid, static_cast<std::int64_t>(keys_.size()));
-    keys_.push_back(rowid);
+void KeysetBackend::startEmpty() { keys_->startEmpty(); }
+
+bool KeysetBackend::ensure(std::int64_t index) { return keys_->ensure(index); }
+
+std::int64_t KeysetBackend::knownCount() const { return keys_->knownCount(); }
+
+bool KeysetBackend::complete() const { return keys_->complete(); }
+
+bool KeysetBackend::startCounting() { return keys_->startCounting(); }
+
+std::optional<std::int64_t> KeysetBackend::countedRows() { return keys_->countedRows(); }
+
+bool KeysetBackend::isNear(std::int64_t index) { return keys_->isNear(index); }
+
+bool KeysetBackend::approach(std::int64_t index, std::chrono::steady_clock::time_point until) {
+    return keys_->approach(index, until);
 }
 
-void KeysetBackend::fillChunk() {
-    Connection& c = file_->connection();
-    const QString table = place_.sql();
-    if (selection_.orderBy.isEmpty()) {
-        // Rowid order: each chunk is a finished statement, so no lock is held between them.
-        const QString where = andJoin(selection_.where, QStringLiteral("rowid > ?"));
-        Statement s = c.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT %3").arg(table, where).arg(kChunk));
-        bindAll(s, selection_.parameters);
-        s.bindInt64(static_cast<int>(selection_.parameters.size()) + 1, lastRowid_);
-        int read = 0;
-        while (s.step()) {
-            lastRowid_ = s.int64(0);
-            ++read;
-            if (!added_.count(lastRowid_)) remember(lastRowid_);
-        }
-        if (read < kChunk) complete_ = true;
-        return;
-    }
-    const QString where = selection_.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + selection_.where;
-    Statement s = c.prepare(QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3, rowid").arg(table, where, selection_.orderBy));
-    bindAll(s, selection_.parameters);
-    while (s.step())
-        if (!added_.count(s.int64(0))) remember(s.int64(0));
-    complete_ = true;
-}
-
-bool KeysetBackend::ensure(std::int64_t index) {
-    while (index >= knownCount() && !complete_) fillChunk();
-    return index >= 0 && index < knownCount();
+std::int64_t KeysetBackend::rowidOf(std::int64_t index) {
+    if (!ensure(index)) throw EngineError(err::kNoCurrentRecord);
+    const std::int64_t rowid = keys_->rowidAt(index);
+    if (rowid == KeyList::kGone) throw EngineError(err::kRecordDeleted);  // deleted by another statement
+    return rowid;
 }
 
 void KeysetBackend::readRow(std::int64_t index, std::vector<Value>& values) {
-    if (!ensure(index)) throw EngineError(err::kNoCurrentRecord);
+    const std::int64_t rowid = rowidOf(index);
     if (!fetch_)
         fetch_.emplace(file_->connection().prepare(
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), place_.sql())));
     fetch_->reset();
-    fetch_->bindInt64(1, keys_[static_cast<size_t>(index)]);
+    fetch_->bindInt64(1, rowid);
     if (!fetch_->step()) {
         fetch_->reset();
         throw EngineError(err::kRecordDeleted);  // deleted by another statement since it was listed
@@ -157,23 +145,12 @@ void KeysetBackend::readRow(std::int64_t index, std::vector<Value>& values) {
     fetch_->reset();
 }
 
-QByteArray KeysetBackend::bookmarkOf(std::int64_t index) {
-    if (!ensure(index)) throw EngineError(err::kNoCurrentRecord);
-    return encodeIndex(keys_[static_cast<size_t>(index)]);
-}
+QByteArray KeysetBackend::bookmarkOf(std::int64_t index) { return encodeIndex(rowidOf(index)); }
 
 std::optional<std::int64_t> KeysetBackend::indexOfBookmark(const QByteArray& bookmark) {
     const auto rowid = decodeIndex(bookmark);
     if (!rowid) return std::nullopt;
-    if (!positionsBuilt_) {
-        for (size_t i = 0; i < keys_.size(); ++i) positions_.insert(keys_[i], static_cast<std::int64_t>(i));
-        positionsBuilt_ = true;
-    }
-    for (;;) {
-        if (auto it = positions_.constFind(*rowid); it != positions_.constEnd()) return *it;
-        if (complete_) return std::nullopt;
-        fillChunk();
-    }
+    return keys_->indexOf(*rowid);
 }
 
 Value nextCounter(Connection& c, const TablePlace& place, const FieldInfo& field) {
@@ -208,16 +185,14 @@ std::int64_t KeysetBackend::insert(const std::vector<Value>& given) {
     }
     insert_->reset();
     for (size_t i = 0; i < table_.fields.size(); ++i) insert_->bind(static_cast<int>(i + 1), values[i], table_.fields[i].type);
+    keys_->beforeAppend();
     insert_->step();
     insert_->reset();
-    const std::int64_t rowid = file_->connection().lastInsertRowid();
-    if (!complete_) added_.insert(rowid);  // so the listing still to come does not list it twice
-    remember(rowid);
-    return knownCount() - 1;
+    return keys_->append(file_->connection().lastInsertRowid());
 }
 
 void KeysetBackend::update(std::int64_t index, const std::vector<Value>& values, const std::vector<bool>& changed) {
-    if (!ensure(index)) throw EngineError(err::kNoCurrentRecord);
+    const std::int64_t rowid = rowidOf(index);
     file_->beforeWrite();
     checkRow(table_, values);
     QStringList sets;
@@ -232,18 +207,19 @@ void KeysetBackend::update(std::int64_t index, const std::vector<Value>& values,
         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(place_.sql(), sets.join(QStringLiteral(", "))));
     int n = 1;
     for (size_t column : columns) s.bind(n++, values[column], table_.fields[column].type);
-    s.bindInt64(n, keys_[static_cast<size_t>(index)]);
+    s.bindInt64(n, rowid);
     s.step();
     if (file_->connection().changes() == 0) throw EngineError(err::kRecordDeleted);
 }
 
 void KeysetBackend::remove(std::int64_t index) {
-    if (!ensure(index)) throw EngineError(err::kNoCurrentRecord);
+    const std::int64_t rowid = rowidOf(index);
     file_->beforeWrite();
     Statement s = file_->connection().prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(place_.sql()));
-    s.bindInt64(1, keys_[static_cast<size_t>(index)]);
+    s.bindInt64(1, rowid);
     s.step();
     deleted_.insert(index);
+    keys_->markDeleted(rowid);
 }
 
 std::shared_ptr<RecordsetBackend> KeysetBackend::reopen(const QString& filter, const QString& sort) {

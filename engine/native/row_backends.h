@@ -32,18 +32,21 @@ struct TablePlace {
     QString sql() const { return quoteName(schema) + QLatin1Char('.') + quoteName(table); }
 };
 
-// Table and dynaset sets over one stored table: a keyset of rowids, read 1000 at a time in
-// rowid order (or all at once for another order), rows fetched by key when shown. Writes go
-// to the table by key after the write rules.
+class KeyList;
+
+// Table and dynaset sets over one stored table: a keyset of rowids, rows fetched by key when
+// shown. In rowid order the keys are found only as far as asked (RowidKeys); in another order
+// they are listed all at once (SortedKeys). Writes go to the table by key after the write rules.
 class KeysetBackend : public RecordsetBackend {
 public:
     KeysetBackend(std::shared_ptr<SharedFile> file, TableInfo table, WhereOrder selection, bool updatable,
                   QString whyNot = QString(), TablePlace place = TablePlace());
+    ~KeysetBackend() override;
 
     const std::vector<FieldInfo>& fields() const override { return table_.fields; }
     bool ensure(std::int64_t index) override;
-    std::int64_t knownCount() const override { return static_cast<std::int64_t>(keys_.size()); }
-    bool complete() const override { return complete_; }
+    std::int64_t knownCount() const override;
+    bool complete() const override;
     void readRow(std::int64_t index, std::vector<Value>& out) override;
     bool isDeleted(std::int64_t index) override { return deleted_.count(index) != 0; }
     QByteArray bookmarkOf(std::int64_t index) override;
@@ -57,13 +60,16 @@ public:
     bool canSeek() const override { return true; }
     std::shared_ptr<RecordsetBackend> withIndex(const QString& indexName) override;
     std::optional<std::int64_t> seek(const QString& op, const std::vector<Value>& keys) override;
+    bool startCounting() override;
+    std::optional<std::int64_t> countedRows() override;
+    bool isNear(std::int64_t index) override;
+    bool approach(std::int64_t index, std::chrono::steady_clock::time_point until) override;
 
     // An append-only set lists none of the existing rows, only those added through it.
-    void startEmpty() { complete_ = true; }
+    void startEmpty();
 
 private:
-    void fillChunk();
-    void remember(std::int64_t rowid);
+    std::int64_t rowidOf(std::int64_t index);  // 3021 past the end, 3167 for a row gone since
     QString columnList() const;
 
     std::shared_ptr<SharedFile> file_;
@@ -73,13 +79,8 @@ private:
     bool updatable_;
     QString whyNot_;
     const IndexInfo* index_ = nullptr;
-    std::vector<std::int64_t> keys_;
-    std::set<std::int64_t> deleted_;
-    std::set<std::int64_t> added_;
-    QHash<std::int64_t, std::int64_t> positions_;  // rowid -> index, built on first need
-    bool positionsBuilt_ = false;
-    bool complete_ = false;
-    std::int64_t lastRowid_ = std::numeric_limits<std::int64_t>::min();
+    std::unique_ptr<KeyList> keys_;
+    std::set<std::int64_t> deleted_;  // places deleted through the set
     std::optional<Statement> fetch_;
     std::optional<Statement> insert_;
 };

@@ -8,6 +8,8 @@ void SharedFile::beforeWrite() {
     // readRest() may unregister the reader, so walk a copy.
     const auto readers = readers_;
     for (const auto& [reader, _] : readers) reader->readRest();
+    const auto watchers = watchers_;
+    for (const auto& [watcher, _] : watchers) watcher->writeStarting();
 }
 
 void SharedFile::beginLevel() {

@@ -20,6 +20,14 @@ public:
     virtual void readRest() = 0;
 };
 
+// Work on the file done away from the UI thread, on a connection of its own, that a write
+// through the file's connection must stop first: it would hold the write up, or miss it.
+class WriteWatcher {
+public:
+    virtual ~WriteWatcher() = default;
+    virtual void writeStarting() = 0;
+};
+
 // One open native file, shared by every Database object of the process on that file, so a
 // data control and a utility on the same file never wait for each other.
 class SharedFile {
@@ -29,10 +37,12 @@ public:
     Connection& connection() { return *connection_; }
     const QString& path() const { return connection_->path(); }
 
-    // Called before every write: static readers take their rows first.
+    // Called before every write: static readers take their rows first, watchers stop.
     void beforeWrite();
     void addReader(StaticReader* reader) { readers_[reader] = reader; }
     void removeReader(StaticReader* reader) { readers_.erase(reader); }
+    void addWatcher(WriteWatcher* watcher) { watchers_[watcher] = watcher; }
+    void removeWatcher(WriteWatcher* watcher) { watchers_.erase(watcher); }
 
     // Nested transaction levels, as SQLite savepoints.
     int level() const { return level_; }
@@ -57,6 +67,7 @@ public:
 private:
     std::unique_ptr<Connection> connection_;
     std::map<StaticReader*, StaticReader*> readers_;
+    std::map<WriteWatcher*, WriteWatcher*> watchers_;
     int level_ = 0;
     int generation_ = 0;
     QHash<QString, QString> attached_;  // canonical path -> schema alias

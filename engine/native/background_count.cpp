@@ -1,0 +1,96 @@
+#include "engine/native/background_count.h"
+
+#include "engine/native/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace veranth::engine::native {
+
+namespace {
+
+std::mutex hookMutex;
+std::function<void(const std::atomic<bool>&)> whileCountingHook;
+
+struct ProgressContext {
+    const std::atomic<bool>* cancelled;
+    std::function<void(const std::atomic<bool>&)> hook;
+    bool hookCalled = false;
+};
+
+// SQLite asks every few thousand instructions whether to go on.
+int keepGoing(void* data) {
+    auto* context = static_cast<ProgressContext*>(data);
+    if (context->hook && !context->hookCalled) {
+        context->hookCalled = true;
+        context->hook(*context->cancelled);
+    }
+    return context->cancelled->load() ? 1 : 0;
+}
+
+int waitUnlessCancelled(void* data, int attempts) {
+    const auto* cancelled = static_cast<const std::atomic<bool>*>(data);
+    if (cancelled->load() || attempts >= 600) return 0;  // about the file connection's own 3 s
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 1;
+}
+
+}  // namespace
+
+void BackgroundCount::setWhileCountingHookForTests(std::function<void(const std::atomic<bool>&)> hook) {
+    std::lock_guard lock(hookMutex);
+    whileCountingHook = std::move(hook);
+}
+
+BackgroundCount::BackgroundCount(const QString& path, const QString& from, const QString& where, BoundValues parameters) {
+    QString sql = QStringLiteral("SELECT count(*), max(rowid) FROM %1").arg(from);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    thread_ = std::thread(&BackgroundCount::run, this, path, sql, std::move(parameters));
+}
+
+BackgroundCount::~BackgroundCount() {
+    cancel();
+    if (thread_.joinable()) thread_.join();
+}
+
+BackgroundCount::Result BackgroundCount::result() const {
+    std::lock_guard lock(mutex_);
+    return result_;
+}
+
+void BackgroundCount::run(QString path, QString sql, BoundValues parameters) {
+    try {
+        // The same functions and collation as the file's own connection, so a filter reads alike.
+        auto connection = Connection::open(path, true, false);
+        ProgressContext context{&cancelled_, {}};
+        {
+            std::lock_guard lock(hookMutex);
+            context.hook = whileCountingHook;
+        }
+        sqlite3_progress_handler(connection->handle(), 1000, keepGoing, &context);
+        // Waiting for another process's write ends as soon as the count is no longer wanted.
+        sqlite3_busy_handler(connection->handle(), waitUnlessCancelled, &cancelled_);
+        Statement s = connection->prepare(sql);
+        bindAll(s, parameters);
+        if (cancelled_ || !s.step()) {
+            state_ = State::Failed;
+            return;
+        }
+        Result r;
+        r.rows = s.int64(0);
+        if (!s.isNull(1)) r.maxRowid = s.int64(1);
+        s.reset();
+        sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
+        {
+            std::lock_guard lock(mutex_);
+            result_ = r;
+        }
+        state_ = cancelled_ ? State::Failed : State::Done;
+    } catch (...) {
+        // Busy past the timeout, interrupted, or the file went away: the caller lists instead.
+        state_ = State::Failed;
+    }
+}
+
+}  // namespace veranth::engine::native
