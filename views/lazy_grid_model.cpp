@@ -22,6 +22,8 @@ constexpr qint64 kFirstProbe = 256;
 constexpr qint64 kMinCountStep = 1000;
 constexpr qint64 kMaxCountStep = 200000;
 constexpr int kMemoShown = 255;
+// While only a count running away from the event loop is awaited, the loop is asked this often.
+constexpr int kCountPollMs = 5;
 
 int ClampRows(qint64 n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 }  // namespace
@@ -30,7 +32,7 @@ LazyGridModel::LazyGridModel(QObject* parent) : QAbstractTableModel(parent), tim
     timer_->setSingleShot(true);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (Pump()) timer_->start();
+        if (Pump()) timer_->start(awaitingCount_ && wanted_.empty() ? kCountPollMs : 0);
     });
 }
 
@@ -51,6 +53,7 @@ void LazyGridModel::SetRecordset(std::shared_ptr<engine::Recordset> recordset) {
     positions_ = 0;
     complete_ = true;
     countRequested_ = false;
+    awaitingCount_ = false;
     editable_ = false;
     if (owner_ && owner_->isOpen()) {
         for (int i = 0; i < owner_->fields().count(); ++i) {
@@ -69,6 +72,8 @@ void LazyGridModel::SetRecordset(std::shared_ptr<engine::Recordset> recordset) {
             resetting_ = true;
             CountSlice(Clock::now());
             resetting_ = false;
+            // A big set counts itself meanwhile where it can, so the scroll bar soon spans it all.
+            if (!complete_ && countInBackground_) reader_->startCount();
         } catch (const EngineError&) {
             resetting_ = false;
             // A forward-only set cannot be read again by a grid: it shows its columns only.
@@ -210,7 +215,7 @@ void LazyGridModel::SetVisibleRows(int first, int last) {
 }
 
 void LazyGridModel::Schedule() const {
-    if (!timer_->isActive()) timer_->start();
+    if (!timer_->isActive() || timer_->interval() > 0) timer_->start(0);
 }
 
 void LazyGridModel::SetCountInBackground(bool on) {
@@ -284,6 +289,17 @@ void LazyGridModel::GrowTo(qint64 positions, bool complete) {
 
 bool LazyGridModel::CountSlice(Clock::time_point until) {
     if (!reader_ || complete_) return false;
+    // A set that counts itself away from the event loop: its figure is awaited, then its end is
+    // reached at once. Others are walked in steps that fit the slice.
+    awaitingCount_ = !resetting_ && reader_->startCount();
+    if (awaitingCount_) {
+        if (reader_->countedRows()) {
+            awaitingCount_ = false;
+            reader_->moveLast();
+            GrowTo(reader_->recordCount(), true);
+        }
+        return !complete_;
+    }
     while (!complete_) {
         qint64 known = positions_;
         if (known == 0) {
@@ -343,6 +359,13 @@ bool LazyGridModel::Pump(std::chrono::microseconds budget) {
             if (blocks_.contains(block) || block * kBlockRows >= positions_) continue;
             // Scrolled past before its turn came: not worth reading any more.
             if (visibleKnown && (block < firstBlock || block > lastBlock)) continue;
+            // Far from every row the set has found so far: found in steps, one slice at a time.
+            const qint64 first = block * kBlockRows;
+            const qint64 last = std::min(positions_, first + kBlockRows) - 1;
+            if (!reader_->approachRow(first, until) || !reader_->approachRow(last, until)) {
+                wanted_.push_front(block);
+                break;
+            }
             ReadBlock(block);
             fetched.push_back(block);
         }

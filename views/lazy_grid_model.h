@@ -23,8 +23,11 @@ namespace veranth::views {
 // The rows of a recordset for a grid, read only as they are shown. Rows are read in blocks
 // through a clone of the recordset (so the owner's current row never moves) in short slices on
 // the event loop: a slice reads what the view waits for first, then counts further rows, and
-// gives the loop back after its time budget. Until the last row has been reached the row count
-// is the number of rows known so far and grows as counting goes on. Blocks far from what the view
+// gives the loop back after its time budget. A recordset that can count itself away from the
+// loop does so and the grid then spans all its rows at once; rows far from any it has found are
+// approached in steps across slices, showing placeholders meanwhile. Otherwise, until the last
+// row has been reached the row count is the number of rows known so far and grows as counting
+// goes on. Blocks far from what the view
 // shows are released, so memory stays bounded however far one scrolls. A replaced recordset drops
 // every block and request of the old one.
 class LazyGridModel : public QAbstractTableModel {
@@ -129,6 +132,7 @@ private:
     int visibleFirst_ = 0, visibleLast_ = -1;
     bool countInBackground_ = true;
     bool countRequested_ = false;
+    bool awaitingCount_ = false;  // on a count the recordset runs by itself
     bool resetting_ = false;
     qint64 countStep_ = 4000;
     quint64 generation_ = 0;

@@ -157,6 +157,7 @@ std::int64_t RowidKeys::append(std::int64_t rowid) {
     if (!total_) countNow();
     addedIndex_[rowid] = static_cast<std::int64_t>(added_.size());
     added_.push_back(rowid);
+    addedRowids_.insert(rowid);
     reached_ = all();
     return all() - 1;
 }
@@ -216,9 +217,11 @@ std::optional<std::int64_t> RowidKeys::indexOf(std::int64_t rowid) {
     if (from.rowid == rowid) return from.position;
     if (!deletedRowids_.count(rowid) && !belongs(rowid)) return std::nullopt;
     std::int64_t position = from.position + 1 + liveBetween(from.rowid, rowid) + deletedBetween(from.rowid, rowid);
-    for (std::int64_t added : added_)
-        if (added > from.rowid && added < rowid && belongs(added)) --position;
-    if (total_ && position >= *total_) return std::nullopt;  // added by another statement since the count
+    for (auto added = addedRowids_.upper_bound(from.rowid); added != addedRowids_.end() && *added < rowid; ++added)
+        if (belongs(*added)) --position;
+    // Past the next anchor, or past the end: added by another statement since they were found.
+    const auto next = above(from.position + 1);
+    if (next && position >= next->position) return std::nullopt;
     if (!total_) reached_ = std::max(reached_, position + 1);
     addAnchor(position, rowid);
     return position;
@@ -490,9 +493,8 @@ std::int64_t RowidKeys::deletedBetween(std::int64_t low, std::int64_t high) cons
 }
 
 bool RowidKeys::addedBetween(std::int64_t low, std::int64_t high) const {
-    for (std::int64_t rowid : added_)
-        if (rowid >= low && rowid <= high) return true;
-    return false;
+    const auto it = addedRowids_.lower_bound(low);
+    return it != addedRowids_.end() && *it <= high;
 }
 
 bool RowidKeys::belongs(std::int64_t rowid) {

@@ -64,6 +64,40 @@ TEST(LazyGridModel, TheKnownCountGrowsUntilTheLastRowIsReached) {
     }
 }
 
+TEST(LazyGridModel, AJumpToTheEndTakesTheSetsOwnCountUnlessItHasUncommittedWrites) {
+    for (bool inTransaction : {false, true}) {
+        GridFixture f(30000);
+        if (inTransaction) {
+            f.engine.defaultWorkspace()->beginTrans();
+            f.db->execute(QStringLiteral("DELETE FROM People WHERE ID > 29990"));
+        }
+        const int rows = inTransaction ? 29990 : 30000;
+        LazyGridModel model;
+        model.SetCountInBackground(false);
+        auto rs = f.Open();
+        model.SetRecordset(rs);
+        ASSERT_FALSE(model.CountComplete());
+        int steps = 0;
+        QObject::connect(&model, &LazyGridModel::CountChanged, [&] { ++steps; });
+        model.RequestCount();
+        model.FetchAll();
+        EXPECT_TRUE(model.CountComplete());
+        EXPECT_EQ(model.rowCount(), rows) << inTransaction;
+        EXPECT_EQ(rs->recordCount(), rows) << "the end has been reached";
+        // Counted aside, the grid spans the set in one step; otherwise it is walked, and another
+        // connection would not have seen the uncommitted deletion.
+        if (inTransaction) EXPECT_GT(steps, 1);
+        else EXPECT_EQ(steps, 1);
+
+        model.SetVisibleRows(15000, 15040);
+        EXPECT_TRUE(model.data(model.index(15000, 1), LazyGridModel::kPlaceholderRole).toBool());
+        model.FetchAll();
+        EXPECT_EQ(model.data(model.index(15000, 1)).toString(), "Person 15001");
+        EXPECT_EQ(model.TextAt(rows - 1, 0), QString::number(rows));
+        if (inTransaction) f.engine.defaultWorkspace()->rollback();
+    }
+}
+
 TEST(LazyGridModel, BlocksFarFromTheVisibleRowsAreReleased) {
     GridFixture f(30000);
     LazyGridModel model;
