@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 // The grid's model over big tables, each figure beside the raw SQLite C API doing the same
 // reading in the same iteration. The tables are made once into the build folder and kept.
@@ -152,6 +153,8 @@ void BM_GridJumpToLastRow(benchmark::State& state) {
             const auto slice = Clock::now();
             model.Pump();
             longest = std::max(longest, SecondsSince(slice));
+            // As the window's event loop does: idle between polls, leaving the core to the count.
+            if (model.AwaitingCount()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ShowScreen(model, model.rowCount() - kScreenRows, &longest);
         const double e = SecondsSince(start);

@@ -32,7 +32,7 @@ LazyGridModel::LazyGridModel(QObject* parent) : QAbstractTableModel(parent), tim
     timer_->setSingleShot(true);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (Pump()) timer_->start(awaitingCount_ && wanted_.empty() ? kCountPollMs : 0);
+        if (Pump()) timer_->start(AwaitingCount() ? kCountPollMs : 0);
     });
 }
 

@@ -92,6 +92,9 @@ public:
     void SetCountInBackground(bool on);
     // Counting is asked to finish soon (a jump to the last row waits for it).
     void RequestCount();
+    // Nothing to do but wait for the recordset's own count: the model's timer then polls
+    // instead of running slices back to back.
+    bool AwaitingCount() const { return awaitingCount_ && wanted_.empty(); }
 
 Q_SIGNALS:
     void CountChanged(qint64 known, bool complete);

@@ -38,15 +38,29 @@ int waitUnlessCancelled(void* data, int attempts) {
 
 }  // namespace
 
+RowsAndLastRowid countRows(Connection& connection, const QString& from, const QString& where, const BoundValues& parameters) {
+    // Apart: count(*) alone over a whole table is answered from its smallest b-tree, and max(rowid)
+    // alone from the end of the table, where together they would read every row.
+    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+    RowsAndLastRowid out;
+    Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM %1%2").arg(from, condition));
+    bindAll(count, parameters);
+    count.step();
+    out.rows = count.int64(0);
+    Statement last = connection.prepare(QStringLiteral("SELECT max(rowid) FROM %1%2").arg(from, condition));
+    bindAll(last, parameters);
+    last.step();
+    if (!last.isNull(0)) out.lastRowid = last.int64(0);
+    return out;
+}
+
 void BackgroundCount::setWhileCountingHookForTests(std::function<void(const std::atomic<bool>&)> hook) {
     std::lock_guard lock(hookMutex);
     whileCountingHook = std::move(hook);
 }
 
 BackgroundCount::BackgroundCount(const QString& path, const QString& from, const QString& where, BoundValues parameters) {
-    QString sql = QStringLiteral("SELECT count(*), max(rowid) FROM %1").arg(from);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    thread_ = std::thread(&BackgroundCount::run, this, path, sql, std::move(parameters));
+    thread_ = std::thread(&BackgroundCount::run, this, path, from, where, std::move(parameters));
 }
 
 BackgroundCount::~BackgroundCount() {
@@ -59,7 +73,7 @@ BackgroundCount::Result BackgroundCount::result() const {
     return result_;
 }
 
-void BackgroundCount::run(QString path, QString sql, BoundValues parameters) {
+void BackgroundCount::run(QString path, QString from, QString where, BoundValues parameters) {
     try {
         // The same functions and collation as the file's own connection, so a filter reads alike.
         auto connection = Connection::open(path, true, false);
@@ -71,17 +85,12 @@ void BackgroundCount::run(QString path, QString sql, BoundValues parameters) {
         sqlite3_progress_handler(connection->handle(), 1000, keepGoing, &context);
         // Waiting for another process's write ends as soon as the count is no longer wanted.
         sqlite3_busy_handler(connection->handle(), waitUnlessCancelled, &cancelled_);
-        Statement s = connection->prepare(sql);
-        bindAll(s, parameters);
-        if (cancelled_ || !s.step()) {
-            state_ = State::Failed;
-            return;
-        }
-        Result r;
-        r.rows = s.int64(0);
-        if (!s.isNull(1)) r.maxRowid = s.int64(1);
-        s.reset();
+        // One read transaction for both figures, so they agree.
+        connection->exec(QStringLiteral("BEGIN"));
+        const RowsAndLastRowid figures = countRows(*connection, from, where, parameters);
+        connection->exec(QStringLiteral("COMMIT"));
         sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
+        Result r{figures.rows, figures.lastRowid};
         {
             std::lock_guard lock(mutex_);
             result_ = r;

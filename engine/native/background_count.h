@@ -11,6 +11,13 @@
 
 namespace veranth::engine::native {
 
+struct RowsAndLastRowid {
+    std::int64_t rows = 0;
+    std::optional<std::int64_t> lastRowid;  // none without rows
+};
+// The rows of a table that pass a filter, and the last one's rowid, on any connection.
+RowsAndLastRowid countRows(Connection& connection, const QString& from, const QString& where, const BoundValues& parameters);
+
 // One count of a table's rows, run on a read-only connection and a thread of its own so the
 // window that asked for it keeps running. It holds a read lock on the file only while its one
 // statement runs, and gives it up at once when cancelled, so a write waiting for the file is
@@ -23,7 +30,7 @@ public:
         std::optional<std::int64_t> maxRowid;  // none for an empty table
     };
 
-    // Runs `SELECT count(*), max(rowid) FROM <from> [WHERE <where>]` on `path`.
+    // Counts the rows of `from` (a table) passing `where` on the file at `path`.
     BackgroundCount(const QString& path, const QString& from, const QString& where, BoundValues parameters);
     ~BackgroundCount();  // cancels, and waits for the thread to end
     BackgroundCount(const BackgroundCount&) = delete;
@@ -39,7 +46,7 @@ public:
     static void setWhileCountingHookForTests(std::function<void(const std::atomic<bool>& cancelled)> hook);
 
 private:
-    void run(QString path, QString sql, BoundValues parameters);
+    void run(QString path, QString from, QString where, BoundValues parameters);
 
     std::atomic<bool> cancelled_{false};
     std::atomic<State> state_{State::Running};

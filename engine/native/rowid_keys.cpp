@@ -101,15 +101,9 @@ void RowidKeys::writeStarting() {
 void RowidKeys::countNow() {
     if (count_) writeStarting();  // its figure is not needed any more
     settleCount();
-    const QString where = source_.selection.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + source_.selection.where;
-    Statement s = source_.file->connection().prepare(
-        QStringLiteral("SELECT count(*), max(rowid) FROM %1%2").arg(source_.place.sql(), where));
-    bindAll(s, source_.selection.parameters);
-    s.step();
-    const std::int64_t rows = s.int64(0);
-    const std::optional<std::int64_t> maxRowid = s.isNull(1) ? std::nullopt : std::optional<std::int64_t>(s.int64(1));
-    s.reset();
-    takeTotal(rows, maxRowid);
+    const RowsAndLastRowid figures =
+        countRows(source_.file->connection(), source_.place.sql(), source_.selection.where, source_.selection.parameters);
+    takeTotal(figures.rows, figures.lastRowid);
 }
 
 void RowidKeys::takeTotal(std::int64_t liveRows, std::optional<std::int64_t> maxRowid) {
