@@ -394,6 +394,32 @@ double dateSerial(int year, int month, int day, int hour, int minute, int second
     return days >= 0 ? days + time : days - time;
 }
 
+namespace {
+
+// The Gregorian date of a day counted from 1 March of year 0, in whole-number arithmetic: exports
+// and Format split millions of dates, and this is several times cheaper than a calendar object.
+// Years before 1 are left to QDate, which has no year 0.
+bool civilDate(long long day, DateParts& parts) {
+    const long long z = day;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long dayOfEra = z - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 999999) return false;
+    parts.year = static_cast<int>(year);
+    parts.month = month;
+    parts.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    return true;
+}
+
+// Day 0 (30 Dec 1899) counted from 1 March of year 0.
+constexpr long long kSerialZeroFromMarchOfYearZero = 693899;
+
+}  // namespace
+
 DateParts splitDate(double serial) {
     double whole = std::trunc(serial);
     long long seconds = std::llround(std::fabs(serial - whole) * kSecondsPerDay);
@@ -401,13 +427,17 @@ DateParts splitDate(double serial) {
         seconds = 0;
         whole += serial >= 0 ? 1 : -1;
     }
-    const QDate date = QDate::fromJulianDay(julianDayOfSerialZero() + static_cast<qint64>(whole));
+    const auto day = static_cast<long long>(whole);
     DateParts parts;
-    date.getDate(&parts.year, &parts.month, &parts.day);  // one calendar conversion, not one per part
+    if (!civilDate(day + kSerialZeroFromMarchOfYearZero, parts)) {
+        const QDate date = QDate::fromJulianDay(julianDayOfSerialZero() + day);
+        date.getDate(&parts.year, &parts.month, &parts.day);
+    }
     parts.hour = static_cast<int>(seconds / 3600);
     parts.minute = static_cast<int>(seconds / 60 % 60);
     parts.second = static_cast<int>(seconds % 60);
-    parts.dayOfWeek = date.dayOfWeek() % 7 + 1;
+    // Day 0 was a Saturday (7); Sunday is 1.
+    parts.dayOfWeek = static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;
     return parts;
 }
 

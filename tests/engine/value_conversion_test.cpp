@@ -1,6 +1,8 @@
 #include "engine/conversions.h"
 #include "engine/errors.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,6 +111,20 @@ TEST(EngineValueDates, SerialZeroIsThirtiethDecember1899) {
     const DateParts q = splitDate(dateSerial(2004, 4, 16, 23, 59, 59));
     EXPECT_EQ(q.second, 59);
     EXPECT_EQ(q.dayOfWeek, 6);  // a Friday
+}
+
+// Every day the engine's dates reach, split by the engine's own arithmetic, against the calendar.
+TEST(EngineValueDates, EveryDayFromYear100To9999SplitsAsTheCalendarSays) {
+    const auto first = static_cast<long long>(dateSerial(100, 1, 1)), last = static_cast<long long>(dateSerial(9999, 12, 31));
+    const QDate zero(1899, 12, 30);
+    for (long long day = first; day <= last; ++day) {
+        // Noon of the day: before day 0 the fraction counts forward from the day's midnight too.
+        const DateParts p = splitDate(static_cast<double>(day) + (day >= 0 ? 0.5 : -0.5));
+        const QDate expected = zero.addDays(day);
+        ASSERT_EQ(QDate(p.year, p.month, p.day), expected) << day;
+        ASSERT_EQ(p.dayOfWeek, expected.dayOfWeek() % 7 + 1) << day;
+        ASSERT_EQ(p.hour, 12) << day;
+    }
 }
 
 TEST(EngineValueDates, ParsesTheFormsTheProgramWrites) {
