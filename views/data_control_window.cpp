@@ -266,17 +266,12 @@ void FrmDataControl::resizeEvent(QResizeEvent* event) {
 
 void FrmDataControl::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_ || !loaded_) return;
-    placed_ = true;
-    // Once the window has its frame it gets the size Load gave it; only later sizes are snapped.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const DataFormSize size = DataControlFormSize(static_cast<int>(controls_.size()));
-            SetFormSize(this, size.width, size.height);
-            snapper_->Arm();
-        },
-        Qt::QueuedConnection);
+    if (!loaded_) return;
+    // The size Load gave it.
+    snapper_->PlaceOnFirstShow([this] {
+        const DataFormSize size = DataControlFormSize(static_cast<int>(controls_.size()));
+        SetFormSize(this, size.width, size.height);
+    });
 }
 
 void FrmDataControl::FocusFirst() {

@@ -80,7 +80,6 @@ private:
     bool cancellingAdd_ = false;
     bool resizing_ = false;
     bool built_ = false;
-    bool placed_ = false;
     qint64 rows_ = 0;
     int fieldAreaTop_ = 0;
     QByteArray addBookmark_;

@@ -3,6 +3,7 @@
 #include "db/error_report.h"
 #include "db/session.h"
 #include "db/status.h"
+#include "db/transactions.h"
 #include "engine/conversions.h"
 #include "engine/recordset.h"
 
@@ -36,7 +37,7 @@ void IgnoringErrors(F&& f) {
 }  // namespace
 
 DynaSnapForm::DynaSnapForm(db::Session& session, std::shared_ptr<engine::Recordset> recordset, DynaSnapView& view)
-    : session_(session), recordset_(std::move(recordset)), view_(view), boxes_(session, view) {}
+    : session_(session), recordset_(std::move(recordset)), view_(view), boxes_(session, view), change_(view, boxes_) {}
 
 int DynaSnapForm::FieldCount() const { return recordset_->fields().count(); }
 
@@ -74,7 +75,7 @@ void DynaSnapForm::Unload() {
     });
 }
 
-void DynaSnapForm::Display() { ApplyDisplay(DisplayRecord(session_, *recordset_, rowCount_, adding_)); }
+void DynaSnapForm::Display() { ApplyDisplay(DisplayRecord(session_, *recordset_, rowCount_, change_.Adding())); }
 
 void DynaSnapForm::ApplyDisplay(const RecordDisplay& display) {
     boxes_.Show(display);
@@ -184,12 +185,7 @@ void DynaSnapForm::Zoom(int index) { boxes_.Zoom(*recordset_, index, Changing())
 void DynaSnapForm::Add() {
     db::Guarded(session_, [&] {
         recordset_->addNew();
-        view_.SetStatusText(QStringLiteral("Add record"));
-        adding_ = true;
-        view_.SetChanging(true);
-        boxes_.BlankForAdding(FieldCount());
-        view_.FocusFirstBox();
-        boxes_.ClearChanged();
+        change_.BeginAdding(FieldCount());
     });
 }
 
@@ -197,22 +193,9 @@ void DynaSnapForm::Edit() {
     db::Guarded(session_, [&] {
         session_.Status().SetBusy(true);
         recordset_->edit();
-        view_.SetStatusText(QStringLiteral("Edit record"));
-        editing_ = true;
-        view_.FocusFirstBox();
-        view_.SetChanging(true);
+        change_.BeginEditing();
         session_.Status().SetBusy(false);
     });
-}
-
-void DynaSnapForm::MarkPending() {
-    if (session_.connection.inTransaction) session_.connection.pendingChanges = true;
-}
-
-void DynaSnapForm::EndChanging() {
-    view_.SetChanging(false);
-    editing_ = false;
-    adding_ = false;
 }
 
 void DynaSnapForm::Update() {
@@ -220,13 +203,13 @@ void DynaSnapForm::Update() {
     db::Guarded(session_, [&] {
         session_.Status().SetBusy(true);
         recordset_->update();
-        MarkPending();
-        if (adding_) {
+        db::NoteDataChanged(session_);
+        if (change_.Adding()) {
             ++rowCount_;
             Rescale();
             recordset_->setBookmark(recordset_->lastModified());
         }
-        EndChanging();
+        change_.End();
         Display();
         boxes_.ClearChanged();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
@@ -235,7 +218,7 @@ void DynaSnapForm::Update() {
 }
 
 void DynaSnapForm::Cancel() {
-    EndChanging();
+    change_.End();
     IgnoringErrors([&] {
         recordset_->cancelUpdate();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
@@ -248,7 +231,7 @@ void DynaSnapForm::Delete() {
     if (session_.Prompter().Ask(QStringLiteral("Delete Current Record?")) != MessageResult::Yes) return;
     db::Guarded(session_, [&] {
         recordset_->remove();
-        MarkPending();
+        db::NoteDataChanged(session_);
         if (!recordset_->eof()) {
             recordset_->moveNext();
             if (recordset_->eof() && rowCount_ > 1) recordset_->moveLast();

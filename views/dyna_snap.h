@@ -3,6 +3,7 @@
 #include "views/display_record.h"
 #include "views/field_boxes.h"
 #include "views/find_request.h"
+#include "views/record_change.h"
 #include "views/row_slider.h"
 
 #include <QByteArray>
@@ -24,15 +25,11 @@ namespace veranth::views {
 
 // What the field-form logic asks of its window. The window implements it with widgets; tests
 // implement it with a few members.
-class DynaSnapView : public FieldBoxesView {
+class DynaSnapView : public FieldFormView {
 public:
-    virtual void SetStatusText(const QString& text) = 0;  // lblStatus
     virtual void SetSliderScale(const SliderScale& scale) = 0;
     // Shows the value without reporting it back as a change.
     virtual void ShowSliderValue(int value) = 0;
-    // Update/Cancel instead of the view buttons, slider disabled, boxes editable.
-    virtual void SetChanging(bool changing) = 0;
-    virtual void FocusFirstBox() = 0;
     virtual void FocusSlider() = 0;
     // The view's own find dialog: filled once, then shown modally as often as asked.
     virtual void FillFindFields(const QStringList& names) = 0;
@@ -76,9 +73,9 @@ public:
     std::int32_t RowCount() const { return rowCount_; }
     int SliderValue() const { return sliderValue_; }
     const SliderScale& Scale() const { return scale_; }
-    bool Editing() const { return editing_; }
-    bool Adding() const { return adding_; }
-    bool Changing() const { return editing_ || adding_; }
+    bool Editing() const { return change_.Editing(); }
+    bool Adding() const { return change_.Adding(); }
+    bool Changing() const { return change_.Changing(); }
     bool Changed() const { return boxes_.Changed(); }
     bool NotFound() const { return notFound_; }
     // The rows of the set are being counted, letting window events run between steps.
@@ -92,9 +89,7 @@ private:
     void Rescale();
     // Sets the slider as code does: a new value runs the change handling.
     void SetSlider(int value);
-    void EndChanging();
     void Reorder(bool filter);
-    void MarkPending();
     // Reads the set to its end in steps, letting events run between them, so the first jump
     // on a long set keeps the window alive. False when it was already known.
     bool CountAllRows();
@@ -104,12 +99,11 @@ private:
     std::shared_ptr<engine::Recordset> recordset_;
     DynaSnapView& view_;
     FieldBoxes boxes_;
+    RecordChange change_;
     std::int32_t rowCount_ = 0;
     SliderScale scale_;
     int sliderValue_ = 0;
     int previousSlider_ = 0;
-    bool editing_ = false;
-    bool adding_ = false;
     bool notFound_ = false;
     bool findFilled_ = false;
     bool allRowsKnown_ = false;

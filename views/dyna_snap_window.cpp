@@ -2,7 +2,6 @@
 
 #include "db/error_report.h"
 #include "db/session.h"
-#include "db/status.h"
 #include "engine/recordset.h"
 #include "platform/widgets/form_helpers.h"
 #include "views/dyna_snap_layout.h"
@@ -151,28 +150,18 @@ void FrmDynaSnap::LayOut() {
 void FrmDynaSnap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized() || !loaded_) return;
-    db::ShowStatus(session_, QStringLiteral("Resizing Form"), true);
-    snapper_->Resized();
-    LayOut();
-    db::ShowStatus(session_, QString());
+    ResizeShowingStatus(session_, *snapper_, [this] { LayOut(); });
 }
 
 void FrmDynaSnap::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
     if (!loaded_) return;
-    // The first placement, once the window has its frame: its size from Load, 1000 twips in from
-    // the top left of the main window's work area. Only later sizes are snapped.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const FormSize size = DynaSnapFormSize(pairs_->Count());
-            SetFormSize(this, size.width, size.height);
-            PlaceForm(this, 1000, 1000);
-            snapper_->Arm();
-        },
-        Qt::QueuedConnection);
+    // Its size from Load, 1000 twips in from the top left of the main window's work area.
+    snapper_->PlaceOnFirstShow([this] {
+        const FormSize size = DynaSnapFormSize(pairs_->Count());
+        SetFormSize(this, size.width, size.height);
+        PlaceForm(this, 1000, 1000);
+    });
 }
 
 void FrmDynaSnap::closeEvent(QCloseEvent* event) {

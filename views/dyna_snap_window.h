@@ -74,7 +74,6 @@ private:
     DynaSnapForm form_;
     bool loaded_ = false;
     bool unloaded_ = false;
-    bool placed_ = false;
     bool closeRequested_ = false;
     QWidget* picViewButtons_ = nullptr;
     QWidget* picChangeButtons_ = nullptr;

@@ -34,6 +34,15 @@ public:
     virtual QString ShowZoom(const ZoomRequest& request) = 0;
 };
 
+// What the field-form and table views ask of their window beyond the boxes.
+class FieldFormView : public FieldBoxesView {
+public:
+    virtual void SetStatusText(const QString& text) = 0;  // lblStatus
+    // Update/Cancel instead of the view buttons, moving between rows disabled, boxes editable.
+    virtual void SetChanging(bool changing) = 0;
+    virtual void FocusFirstBox() = 0;
+};
+
 // The value boxes of the field-form and table views: what was typed and not yet written (the
 // changed flag), writing a box into its field when it loses the focus, and the zoom. A long
 // Memo's box holds only the start of its value; writing it back keeps the rest as stored.

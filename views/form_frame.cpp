@@ -1,5 +1,6 @@
 #include "views/form_frame.h"
 
+#include "db/status.h"
 #include "platform/widgets/form_helpers.h"
 #include "views/dyna_snap_layout.h"
 
@@ -54,6 +55,19 @@ QPoint FormPointOnScreen(const QWidget* form, int leftTwips, int topTwips) {
 
 FormHeightSnapper::FormHeightSnapper(QWidget* form, int baseTwips) : QObject(form), form_(form), base_(baseTwips) {}
 
+void FormHeightSnapper::PlaceOnFirstShow(std::function<void()> place) {
+    if (shown_) return;
+    shown_ = true;
+    // A window has no frame yet while its first show event runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this, place = std::move(place)] {
+            place();
+            Arm();
+        },
+        Qt::QueuedConnection);
+}
+
 void FormHeightSnapper::Arm() {
     armed_ = true;
     if (QWidget* frame = FrameOf(form_)) frame->installEventFilter(this);
@@ -98,6 +112,13 @@ void FormHeightSnapper::Snap() {
     // The work area does not always repaint what a frame gives back right after the user's own
     // resize of it; the old border would stay drawn below the window.
     if (QWidget* frame = FrameOf(form_); frame && frame->parentWidget()) frame->parentWidget()->update();
+}
+
+void ResizeShowingStatus(db::Session& session, FormHeightSnapper& snapper, const std::function<void()>& layOut) {
+    db::ShowStatus(session, QStringLiteral("Resizing Form"), true);
+    snapper.Resized();
+    layOut();
+    db::ShowStatus(session, QString());
 }
 
 }  // namespace veranth::views

@@ -3,7 +3,13 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
+
 class QWidget;
+
+namespace veranth::db {
+class Session;
+}
 
 namespace veranth::views {
 
@@ -21,15 +27,16 @@ QPoint FormPointOnScreen(const QWidget* form, int leftTwips, int topTwips);
 
 // Keeps a window's outer height on base + k x 340 twips. A drag on the window's frame is left
 // alone until the mouse button is released, so the snap never fights the user's hand; any other
-// change of size is snapped once the event that made it is over. Nothing happens before Arm(),
-// so the size a window opens with stands.
+// change of size is snapped once the event that made it is over. Nothing happens before the
+// window's first placement, so the size it opens with stands.
 class FormHeightSnapper : public QObject {
     Q_OBJECT
 public:
     FormHeightSnapper(QWidget* form, int baseTwips);
 
-    // After the window has its first size and place.
-    void Arm();
+    // From the window's show event. The first time, once the window has its frame, `place` gives
+    // it the size (and place) it opens with; only sizes after that are snapped.
+    void PlaceOnFirstShow(std::function<void()> place);
     // From the window's resize event.
     void Resized();
 
@@ -37,13 +44,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Arm();
     void Snap();
 
     QWidget* form_;
     int base_;
+    bool shown_ = false;
     bool armed_ = false;
     bool waitingForRelease_ = false;
     bool queued_ = false;
 };
+
+// A field-form or table view window taking a new size: the status line says so while `layOut`
+// places its parts anew, and the height keeps to the snapper's grid.
+void ResizeShowingStatus(db::Session& session, FormHeightSnapper& snapper, const std::function<void()>& layOut);
 
 }  // namespace veranth::views

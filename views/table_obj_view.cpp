@@ -4,6 +4,7 @@
 #include "db/session.h"
 #include "db/shell_windows.h"
 #include "db/status.h"
+#include "db/transactions.h"
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "engine/tabledef.h"
@@ -88,7 +89,7 @@ QString TableFilterStatement(const QString& tableName, const QString& expression
 }
 
 TableObjForm::TableObjForm(db::Session& session, std::shared_ptr<engine::Recordset> recordset, TableObjView& view)
-    : session_(session), recordset_(std::move(recordset)), view_(view), boxes_(session, view) {
+    : session_(session), recordset_(std::move(recordset)), view_(view), boxes_(session, view), change_(view, boxes_) {
     if (recordset_) tableName_ = recordset_->name();
 }
 
@@ -139,7 +140,7 @@ void TableObjForm::Unload() {
 }
 
 void TableObjForm::Display() {
-    const RecordDisplay display = DisplayRecord(session_, *recordset_, rowCount_, adding_);
+    const RecordDisplay display = DisplayRecord(session_, *recordset_, rowCount_, change_.Adding());
     boxes_.Show(display);
     view_.SetStatusText(display.status);
 }
@@ -226,28 +227,13 @@ void TableObjForm::Filter() {
     });
 }
 
-void TableObjForm::EndChanging() {
-    view_.SetChanging(false);
-    editing_ = false;
-    adding_ = false;
-}
-
-void TableObjForm::MarkPending() {
-    if (session_.connection.inTransaction) session_.connection.pendingChanges = true;
-}
-
 void TableObjForm::Add() {
     db::Guarded(session_, [&] {
         const bool onRow = recordset_->recordCount() > 0 && !recordset_->bof() && !recordset_->eof();
         const QByteArray mark = onRow ? recordset_->bookmark() : QByteArray();
         recordset_->addNew();
         bookmark_ = mark;
-        view_.SetStatusText(QStringLiteral("Add record"));
-        adding_ = true;
-        view_.SetChanging(true);
-        boxes_.BlankForAdding(FieldCount());
-        view_.FocusFirstBox();
-        boxes_.ClearChanged();
+        change_.BeginAdding(FieldCount());
     });
 }
 
@@ -255,11 +241,8 @@ void TableObjForm::Edit() {
     db::Guarded(session_, [&] {
         session_.Status().SetBusy(true);
         recordset_->edit();
-        view_.SetStatusText(QStringLiteral("Edit record"));
-        editing_ = true;
-        view_.FocusFirstBox();
         bookmark_ = recordset_->bookmark();
-        view_.SetChanging(true);
+        change_.BeginEditing();
         session_.Status().SetBusy(false);
     });
     session_.Status().SetBusy(false);
@@ -270,12 +253,12 @@ void TableObjForm::Update() {
     db::Guarded(session_, [&] {
         session_.Status().SetBusy(true);
         recordset_->update();
-        MarkPending();
-        if (adding_) {
+        db::NoteDataChanged(session_);
+        if (change_.Adding()) {
             ++rowCount_;
             recordset_->moveLast();
         }
-        EndChanging();
+        change_.End();
         Display();
         boxes_.ClearChanged();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
@@ -284,7 +267,7 @@ void TableObjForm::Update() {
 }
 
 void TableObjForm::Cancel() {
-    EndChanging();
+    change_.End();
     IgnoringErrors([&] {
         // Going back to the remembered row abandons the change; a new row in an empty table has
         // no row to go back to and is dropped all the same.
@@ -300,7 +283,7 @@ void TableObjForm::Delete() {
     if (session_.Prompter().Ask(QStringLiteral("Delete Current Record?")) != MessageResult::Yes) return;
     db::Guarded(session_, [&] {
         recordset_->remove();
-        MarkPending();
+        db::NoteDataChanged(session_);
         if (!recordset_->eof()) recordset_->moveNext();
         --rowCount_;
         Display();

@@ -2,6 +2,7 @@
 
 #include "views/field_boxes.h"
 #include "views/find_request.h"
+#include "views/record_change.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,12 +62,8 @@ TableStripLayout TableObjStripLayout(int formWidth, int formHeight);
 QString TableFilterStatement(const QString& tableName, const QString& expression);
 
 // What the table view's logic asks of its window.
-class TableObjView : public FieldBoxesView {
+class TableObjView : public FieldFormView {
 public:
-    virtual void SetStatusText(const QString& text) = 0;  // lblStatus
-    // Update/Cancel instead of the view buttons, navigation disabled, boxes editable.
-    virtual void SetChanging(bool changing) = 0;
-    virtual void FocusFirstBox() = 0;
     // The seek dialog shown modally; an empty value means cancelled.
     virtual SeekRequest ShowSeekDialog() = 0;
 };
@@ -106,9 +103,9 @@ public:
     const std::shared_ptr<engine::Recordset>& RecordsetPtr() const { return recordset_; }
     const QString& TableName() const { return tableName_; }
     std::int32_t RowCount() const { return rowCount_; }
-    bool Editing() const { return editing_; }
-    bool Adding() const { return adding_; }
-    bool Changing() const { return editing_ || adding_; }
+    bool Editing() const { return change_.Editing(); }
+    bool Adding() const { return change_.Adding(); }
+    bool Changing() const { return change_.Changing(); }
     bool Changed() const { return boxes_.Changed(); }
     int FieldCount() const;
 
@@ -116,17 +113,14 @@ private:
     void Display();
     // Throws the engine's error.
     void ApplyIndex(const QString& entry);
-    void EndChanging();
-    void MarkPending();
 
     db::Session& session_;
     std::shared_ptr<engine::Recordset> recordset_;
     TableObjView& view_;
     FieldBoxes boxes_;
+    RecordChange change_;
     QString tableName_;
     std::int32_t rowCount_ = 0;
-    bool editing_ = false;
-    bool adding_ = false;
     bool unloaded_ = false;
     // The row to come back to when a change is cancelled; empty when the table had none.
     QByteArray bookmark_;

@@ -2,7 +2,6 @@
 
 #include "db/error_report.h"
 #include "db/session.h"
-#include "db/status.h"
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "platform/widgets/form_helpers.h"
@@ -183,27 +182,18 @@ void FrmTableObj::LayOut() {
 void FrmTableObj::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized() || !loaded_) return;
-    db::ShowStatus(session_, QStringLiteral("Resizing Form"), true);
-    snapper_->Resized();
-    LayOut();
-    db::ShowStatus(session_, QString());
+    ResizeShowingStatus(session_, *snapper_, [this] { LayOut(); });
 }
 
 void FrmTableObj::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_ || !loaded_) return;
-    placed_ = true;
-    // The first placement, once the window has its frame: its size from Load, 1000 twips in from
-    // the top left of the main window's work area. Only later sizes are snapped.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const TableFormSize size = TableObjFormSize(pairs_->Count());
-            SetFormSize(this, size.width, size.height);
-            PlaceForm(this, 1000, 1000);
-            snapper_->Arm();
-        },
-        Qt::QueuedConnection);
+    if (!loaded_) return;
+    // Its size from Load, 1000 twips in from the top left of the main window's work area.
+    snapper_->PlaceOnFirstShow([this] {
+        const TableFormSize size = TableObjFormSize(pairs_->Count());
+        SetFormSize(this, size.width, size.height);
+        PlaceForm(this, 1000, 1000);
+    });
 }
 
 void FrmTableObj::closeEvent(QCloseEvent* event) {

@@ -71,7 +71,6 @@ private:
     db::Session& session_;
     TableObjForm form_;
     bool loaded_ = false;
-    bool placed_ = false;
     QWidget* picViewButtons_ = nullptr;
     QWidget* picChangeButtons_ = nullptr;
     QLabel* lblIndex_ = nullptr;

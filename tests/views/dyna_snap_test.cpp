@@ -1,6 +1,7 @@
 #include "views/dyna_snap.h"
 
 #include "engine/conversions.h"
+#include "tests/views/fake_field_form_view.h"
 #include "tests/views/views_fixture.h"
 
 #include <deque>
@@ -9,30 +10,17 @@ namespace veranth::views {
 namespace {
 
 // The window as the logic sees it: boxes, the slider and the dialogs' answers.
-class FakeView : public DynaSnapView {
+class FakeView : public testing::FakeFieldFormView<DynaSnapView> {
 public:
-    QString status;
-    QStringList boxes;
     SliderScale scale;
     int slider = 0;
-    bool changing = false;
     QStringList findFields;
     int findShown = 0;
     std::deque<FindRequest> finds;  // the dialog's answers; Cancel when none are left
-    std::deque<QString> zooms;      // the zoom's answers
-    QList<ZoomRequest> zoomRequests;
     bool unloaded = false;
 
-    void SetStatusText(const QString& text) override { status = text; }
-    QString FieldText(int i) const override { return boxes.value(i); }
-    void SetFieldText(int i, const QString& text) override {
-        while (boxes.size() <= i) boxes.append(QString());
-        boxes[i] = text;
-    }
     void SetSliderScale(const SliderScale& s) override { scale = s; }
     void ShowSliderValue(int v) override { slider = v; }
-    void SetChanging(bool c) override { changing = c; }
-    void FocusFirstBox() override {}
     void FocusSlider() override {}
     void FillFindFields(const QStringList& names) override { findFields = names; }
     FindRequest ShowFindDialog() override {
@@ -44,13 +32,6 @@ public:
         }
         FindRequest r = finds.front();
         finds.pop_front();
-        return r;
-    }
-    QString ShowZoom(const ZoomRequest& request) override {
-        zoomRequests.append(request);
-        if (zooms.empty()) return QLatin1String(kZoomCancelled);
-        QString r = zooms.front();
-        zooms.pop_front();
         return r;
     }
     void Unload() override { unloaded = true; }

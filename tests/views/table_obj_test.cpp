@@ -1,6 +1,7 @@
 #include "views/table_obj_view.h"
 
 #include "engine/conversions.h"
+#include "tests/views/fake_field_form_view.h"
 #include "tests/views/views_fixture.h"
 
 #include <deque>
@@ -9,31 +10,11 @@ namespace veranth::views {
 namespace {
 
 // The table view as its logic sees it: boxes, the change state and the dialogs' answers.
-class FakeTableView : public TableObjView {
+class FakeTableView : public testing::FakeFieldFormView<TableObjView> {
 public:
-    QString status;
-    QStringList boxes;
-    bool changing = false;
     std::deque<SeekRequest> seeks;  // the seek dialog's answers; Cancel when none are left
     int seeksShown = 0;
-    std::deque<QString> zooms;
-    QList<ZoomRequest> zoomRequests;
 
-    QString FieldText(int i) const override { return boxes.value(i); }
-    void SetFieldText(int i, const QString& text) override {
-        while (boxes.size() <= i) boxes.append(QString());
-        boxes[i] = text;
-    }
-    QString ShowZoom(const ZoomRequest& request) override {
-        zoomRequests.append(request);
-        if (zooms.empty()) return QLatin1String(kZoomCancelled);
-        QString r = zooms.front();
-        zooms.pop_front();
-        return r;
-    }
-    void SetStatusText(const QString& text) override { status = text; }
-    void SetChanging(bool c) override { changing = c; }
-    void FocusFirstBox() override {}
     SeekRequest ShowSeekDialog() override {
         ++seeksShown;
         if (seeks.empty()) return {};
