@@ -34,6 +34,10 @@ void ShowEngineErrors(Session& session);
 template <class F>
 void Guarded(Session& session, F&& command);
 
+// Runs a clean-up or layout step whose failure is ignored, as unloading and resizing steps are.
+template <class F>
+void IgnoringErrors(F&& step);
+
 }  // namespace veranth::db
 
 #include "db/error_report_inl.h"

@@ -15,4 +15,12 @@ void Guarded(Session& session, F&& command) {
     }
 }
 
+template <class F>
+void IgnoringErrors(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace veranth::db

@@ -26,14 +26,6 @@ std::int32_t ClampRowCount(std::int64_t n) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-template <class F>
-void IgnoringErrors(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 DynaSnapForm::DynaSnapForm(db::Session& session, std::shared_ptr<engine::Recordset> recordset, DynaSnapView& view)
@@ -68,7 +60,7 @@ bool DynaSnapForm::Load() {
 }
 
 void DynaSnapForm::Unload() {
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         recordset_->close();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
         db::ShowStatus(session_, QString());
@@ -89,7 +81,7 @@ void DynaSnapForm::Rescale() {
         sliderValue_ = scale_.max;
         view_.ShowSliderValue(sliderValue_);
     }
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         view_.FocusFirstBox();
         view_.FocusSlider();
     });
@@ -145,7 +137,7 @@ void DynaSnapForm::SliderChanged(int value) {
     if (counting_) return;
     sliderValue_ = value;
     // Rows reached since the last change widen the slider.
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         auto probe = recordset_->clone();
         probe->moveNext();
         if (recordset_->recordCount() > rowCount_) {
@@ -219,7 +211,7 @@ void DynaSnapForm::Update() {
 
 void DynaSnapForm::Cancel() {
     change_.End();
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         recordset_->cancelUpdate();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
     });
@@ -322,7 +314,7 @@ void DynaSnapForm::Reorder(bool filter) {
     if (recordset_->recordCount() == 0) return;
     const std::shared_ptr<engine::Recordset> previous = recordset_;
     std::optional<QByteArray> mark;
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         if (!previous->bof() && !previous->eof()) mark = previous->bookmark();
     });
     const std::optional<QString> answer = session_.Prompter().Input(
@@ -347,7 +339,7 @@ void DynaSnapForm::Reorder(bool filter) {
         sliderValue_ = 0;
         previousSlider_ = 0;
         view_.ShowSliderValue(0);
-        IgnoringErrors([&] { previous->close(); });
+        db::IgnoringErrors([&] { previous->close(); });
         Display();
         boxes_.ClearChanged();
         session_.Status().SetBusy(false);
@@ -357,7 +349,7 @@ void DynaSnapForm::Reorder(bool filter) {
         else db::ShowError(session_, error);
         // The old set comes back as it was, its own Sort or Filter too, so the next try starts clean.
         recordset_ = previous;
-        IgnoringErrors([&] {
+        db::IgnoringErrors([&] {
             if (filter) previous->setFilter(oldSetting);
             else previous->setSort(oldSetting);
             if (mark) previous->setBookmark(*mark);

@@ -24,14 +24,6 @@ using engine::EngineError;
 using platform::MessageIcon;
 using platform::MessageResult;
 
-template <class F>
-void IgnoringErrors(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
 std::int32_t ClampRowCount(std::int64_t n) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<std::int32_t>::max()));
 }
@@ -132,7 +124,7 @@ bool TableObjForm::Load(const QString& firstIndexEntry) {
 void TableObjForm::Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         recordset_->close();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
         db::ShowStatus(session_, QString());
@@ -268,7 +260,7 @@ void TableObjForm::Update() {
 
 void TableObjForm::Cancel() {
     change_.End();
-    IgnoringErrors([&] {
+    db::IgnoringErrors([&] {
         // Going back to the remembered row abandons the change; a new row in an empty table has
         // no row to go back to and is dropped all the same.
         if (recordset_->editMode() != engine::EditMode::None) recordset_->cancelUpdate();
@@ -276,7 +268,7 @@ void TableObjForm::Cancel() {
     });
     Display();
     boxes_.ClearChanged();
-    IgnoringErrors([&] { session_.Engine().idle(engine::dbengine_idle::kFreeLocks); });
+    db::IgnoringErrors([&] { session_.Engine().idle(engine::dbengine_idle::kFreeLocks); });
 }
 
 void TableObjForm::Delete() {
