@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace veranth::engine {
@@ -363,27 +364,52 @@ QString currencyToText(Currency c) {
     return negative ? QLatin1Char('-') + text : text;
 }
 
-std::optional<Currency> parseCurrency(const QString& text) {
+namespace {
+
+// Decimal text read exactly into Currency's scaled units. Past Currency's limits
+// (922337203685477.5807 and -922337203685477.5808) it is out of range, whatever its
+// leading zeros: "0000000000000012.50" comes from fixed-width files.
+struct CurrencyText {
+    std::optional<Currency> value;
+    bool outOfRange = false;
+};
+
+CurrencyText readCurrencyText(const QString& text) {
     static const QRegularExpression plain(QStringLiteral(R"(^([+-])?(\d{1,3}(?:,\d{3})+|\d*)(?:\.(\d*))?$)"));
     const auto m = plain.match(text.trimmed());
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0)) return std::nullopt;
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0)) return {};
     QString whole = m.captured(2);
     whole.remove(QLatin1Char(','));
-    if (whole.size() > 15) throwOverflow(whole.toDouble());
+    qsizetype zeros = 0;
+    while (zeros < whole.size() && whole[zeros] == QLatin1Char('0')) ++zeros;
+    whole.remove(0, zeros);
+    if (whole.size() > 15) return {std::nullopt, true};
+    // 15 digits times the scale, plus the fraction, stays far inside an unsigned 64-bit magnitude.
+    std::uint64_t magnitude = whole.toULongLong() * static_cast<std::uint64_t>(Currency::kScale);
     const QString fraction = m.captured(3);
-    std::int64_t scaled = whole.toLongLong() * Currency::kScale;
-    std::int64_t kept = fraction.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
-    scaled += kept;
+    magnitude += fraction.left(4).leftJustified(4, QLatin1Char('0')).toULongLong();
     if (fraction.size() > 4) {
         const QString rest = fraction.mid(4);
         const int first = rest[0].digitValue();
         const bool beyondHalf = first > 5 || (first == 5 && rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
         const bool exactlyHalf = first == 5 && !beyondHalf;
-        if (beyondHalf || (exactlyHalf && (scaled % 2 != 0))) scaled += 1;
+        if (beyondHalf || (exactlyHalf && (magnitude % 2 != 0))) magnitude += 1;
     }
-    if (m.captured(1) == QLatin1String("-")) scaled = -scaled;
-    return Currency{scaled};
+    const bool negative = m.captured(1) == QLatin1String("-");
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(INT64_MAX);
+    if (magnitude > limit) return {std::nullopt, true};
+    return {Currency{negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude)}};
 }
+
+}  // namespace
+
+std::optional<Currency> parseCurrency(const QString& text) {
+    const CurrencyText read = readCurrencyText(text);
+    if (read.outOfRange) throwOverflow(text.trimmed().remove(QLatin1Char(',')).toDouble());
+    return read.value;
+}
+
+std::optional<Currency> parseCurrencyInRange(const QString& text) { return readCurrencyText(text).value; }
 
 // ---- Dates ---------------------------------------------------------------------------------
 

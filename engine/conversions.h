@@ -43,6 +43,9 @@ Value convertTo(const Value& value, ValueType target);
 QString currencyToText(Currency c);
 // Exact reading of decimal text into Currency; rounds halves to even beyond 4 decimals.
 std::optional<Currency> parseCurrency(const QString& text);
+// The same, but text past Currency's range is nullopt too instead of an Overflow: for file
+// readers, which refuse such a stored value as a bad value of its field and record.
+std::optional<Currency> parseCurrencyInRange(const QString& text);
 
 // ---- Dates ---------------------------------------------------------------------------------
 // Day serial of a calendar date and time (0 = 30 Dec 1899 00:00).

@@ -111,7 +111,7 @@ std::optional<QString> numericText(const char* p, int n) {
 
 Value numberOfType(const Cell& cell, const QString& text) {
     if (cell.type == FieldType::Currency) {
-        if (auto c = parseCurrency(text)) return Value::currency(*c);
+        if (auto c = parseCurrencyInRange(text)) return Value::currency(*c);
         throw cell.bad(QStringLiteral("'%1' is outside the range of Currency").arg(text));
     }
     bool ok = false;

@@ -121,7 +121,7 @@ Value decodeBcd(const Cell& cell, const char* p) {
         text += QChar(QLatin1Char(static_cast<char>('0' + digit)));
     }
     if (cell.type == FieldType::Currency) {
-        if (auto c = parseCurrency(text)) return Value::currency(*c);
+        if (auto c = parseCurrencyInRange(text)) return Value::currency(*c);
         throw cell.bad(QStringLiteral("%1 is outside the range of Currency").arg(text));
     }
     return cell.typed(Value::doubleValue(text.toDouble()));

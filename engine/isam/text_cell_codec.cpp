@@ -180,7 +180,7 @@ std::optional<Value> textToValue(const QString& text, bool quoted, FieldType typ
         return b ? std::optional<Value>(Value::boolean(*b)) : std::nullopt;
     }
     case FieldType::Currency: {
-        const auto c = parseCurrency(t);
+        const auto c = parseCurrencyInRange(t);
         return c ? std::optional<Value>(Value::currency(*c)) : std::nullopt;
     }
     case FieldType::Date: {

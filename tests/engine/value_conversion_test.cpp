@@ -72,6 +72,9 @@ TEST(EngineValueNumbers, RoundHalvesToEvenAndCheckRanges) {
     EXPECT_EQ(toCurrency(Value("1.000051")).scaled, 10001);
     EXPECT_EQ(toCurrency(Value("-12.34")).scaled, -123400);
     EXPECT_EQ(toCurrency(Value::doubleValue(0.1)).scaled, 1000);
+    EXPECT_EQ(toCurrency(Value("00000000000000000012.5")).scaled, 125000);  // leading zeros are no size
+    EXPECT_EQ(toCurrency(Value("922337203685477.5807")).scaled, INT64_MAX);
+    EXPECT_EQ(toCurrency(Value("-922337203685477.5808")).scaled, INT64_MIN);
 
     struct Failure {
         std::function<void()> call;
@@ -83,6 +86,10 @@ TEST(EngineValueNumbers, RoundHalvesToEvenAndCheckRanges) {
         {[] { toLong(Value::doubleValue(3e9)); }, err::kOverflow},
         {[] { toByte(Value::integer(-1)); }, err::kOverflow},
         {[] { toCurrency(Value::doubleValue(1e300)); }, err::kOverflow},
+        {[] { toCurrency(Value("922337203685477.5808")); }, err::kOverflow},
+        {[] { toCurrency(Value("-922337203685477.58086")); }, err::kOverflow},
+        {[] { toCurrency(Value("999999999999999")); }, err::kOverflow},
+        {[] { toCurrency(Value("1000000000000000")); }, err::kOverflow},
         {[] { toLong(Value("twelve")); }, err::kTypeMismatch},
         {[] { toDouble(Value("1.2.3")); }, err::kTypeMismatch},
         {[] { toLong(Value::null()); }, err::kInvalidUseOfNull},

@@ -65,6 +65,8 @@ TEST_F(IsamDbfReader, EdgeCasesOfStoredValues) {
         {"short number", {"F", 'N', 4}, "-999", Value::integer(-999)},
         {"float exponent", {"F", 'F', 12, 2}, "     1.5E+03", Value::doubleValue(1500)},
         {"long number", {"F", 'N', 9}, "123456789", Value::longValue(123456789)},
+        {"money with leading zeros", {"F", 'N', 20, 4}, "00000000000000001250", Value::currency(Currency{12500000})},
+        {"money at its lower limit", {"F", 'N', 21, 4}, "-922337203685477.5808", Value::currency(Currency{INT64_MIN})},
         {"text trailing blanks", {"F", 'C', 6}, "ab    ", Value("ab")},
         {"text trailing NULs", {"F", 'C', 4}, QByteArray("ab\0\0", 4), Value("ab")},
         {"type in lower case", {"F", 'c', 3}, "abc", Value("abc")},
@@ -233,6 +235,19 @@ TEST_F(IsamDbfReader, StoredValuesThatAreNotValuesAreRefusedNamingFieldAndRecord
         EXPECT_TRUE(e.description.contains(QStringLiteral("Record 3 of 'values.dbf'"))) << c.name << ": " << e.description.toStdString();
         EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.fault))) << c.name << ": " << e.description.toStdString();
     }
+}
+
+// Twenty digits fill a money field; past Currency's range they are a bad value of that field,
+// not an overflow of some conversion that names neither file nor field.
+TEST_F(IsamDbfReader, MoneyPastTheRangeOfCurrencyIsRefusedNamingFieldAndRecord) {
+    DbfBytes t;
+    t.fields = {{"PAID", 'N', 20, 4}};
+    t.records = {QByteArray(" 00000000000000000001"), QByteArray(" 99999999999999999999")};
+    write(QStringLiteral("money.dbf"), t);
+    auto db = openFolder();
+    const RaisedError e = errorOf([&] { rowsOf(*db, QStringLiteral("money")); });
+    EXPECT_EQ(e.number, err::kConversionError);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("Record 2 of 'money.dbf' holds a bad value in field 'PAID'"))) << e.description.toStdString();
 }
 
 TEST_F(IsamDbfReader, DamagedMemoFilesAreRefusedNamingTheBlock) {

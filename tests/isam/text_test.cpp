@@ -137,12 +137,13 @@ TEST_F(IsamText, SchemaIniDescribesOtherLayouts) {
               "; a comment\r\n[semi.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\nCharacterSet=OEM\r\n"
               "[fixed.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCharacterSet=UTF-8\r\n"
               "Col1=Code Text Width 4\r\nCol2=Born DateTime Width 10\r\nCol3=Owed Double Width 8\r\n");
-    writeFile(path(QStringLiteral("tabs.txt")), "A1\t12.3456\r\nB2\t-0.5\r\n");
+    writeFile(path(QStringLiteral("tabs.txt")), "A1\t12.3456\r\nB2\t-0.5\r\nC3\t00000000000000000007\r\n");
     writeFile(path(QStringLiteral("semi.txt")), "Name;City\r\n\x81" "ber;K\x94" "ln\r\n");
     writeFile(path(QStringLiteral("fixed.txt")), "X1  1961-03-04  120.50\r\nYé  2000-02-29   -3\r\n");
     EXPECT_EQ(rowsIn(QStringLiteral("tabs")), (std::vector<std::vector<Value>>{
                                                   {Value("A1"), Value::currency(Currency{123456})},
-                                                  {Value("B2"), Value::currency(Currency{-5000})}}));
+                                                  {Value("B2"), Value::currency(Currency{-5000})},
+                                                  {Value("C3"), Value::currency(Currency{70000})}}));
     EXPECT_EQ(rowsIn(QStringLiteral("semi")), (std::vector<std::vector<Value>>{{Value(QString::fromUtf8("über")), Value(QString::fromUtf8("Köln"))}}));
     EXPECT_EQ(rowsIn(QStringLiteral("fixed")),
               (std::vector<std::vector<Value>>{
@@ -174,6 +175,9 @@ TEST_F(IsamText, MalformedFilesAreRefusedNamingTheFileAndTheFault) {
          "line 2 names the unknown type 'Number'"},
         {"fixed length without widths", "bad.txt", "ID\r\n1\r\n", "[bad.txt]\r\nFormat=FixedLength\r\nCol1=ID Long\r\n",
          err::kUnrecognizedFormat, "the fixed-length column 'ID' of [bad.txt] has no width"},
+        {"amount past the range of Currency", "bad.txt", "Amount\r\n1\r\n922337203685477.5808\r\n",
+         "[bad.txt]\r\nCol1=Amount Currency\r\n", err::kConversionError,
+         "Record 3 of 'bad.txt' holds a bad value in field 'Amount': '922337203685477.5808' is not a Currency value"},
         {"mark against schema.ini", "bad.txt", "\xEF\xBB\xBFID\r\n1\r\n", "[bad.txt]\r\nCharacterSet=OEM\r\n", err::kUnrecognizedFormat,
          "starts with a UTF-8 byte order mark but schema.ini names code page 437"},
     };
