@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace veranth::engine::isam {
 
@@ -144,15 +145,14 @@ std::shared_ptr<Workbook::Sheet> sheetOf(const QString& path, const QString& nam
     for (const auto& row : cells) width = std::max(width, row.size());
     width = std::max(width, header.size());
     std::vector<QString> names;
+    // Kept case-folded, as names compare: a sheet may have thousands of columns.
+    QSet<QString> folded;
+    auto taken = [&](const QString& candidate) { return folded.contains(candidate.toCaseFolded()); };
     for (size_t c = 0; c < std::max<size_t>(width, 1); ++c) {
         QString n = c < header.size() && !header[c].isMissing() ? toText(header[c]).trimmed() : QString();
-        auto taken = [&](const QString& candidate) {
-            for (const auto& other : names)
-                if (sameName(other, candidate)) return true;
-            return false;
-        };
         if (n.isEmpty() || taken(n)) n = QStringLiteral("F%1").arg(c + 1);
         for (int k = 2; taken(n); ++k) n = QStringLiteral("F%1_%2").arg(c + 1).arg(k);
+        folded.insert(n.toCaseFolded());
         names.push_back(n);
     }
     const bool useKnown = known && known->fields.size() == names.size() && [&] {

@@ -15,4 +15,9 @@ QByteArray xlsWorkbookStream(const QString& path, const QByteArray& file);
 // reader should set aside memory for.
 void checkXlsDeclaredSizes(const QString& path, const QByteArray& stream);
 
+// Refuses (3343 naming `path`) a sheet of more rows or columns than the format has, or of more
+// cells than a stream of `streamBytes` could describe. Also applied to the size the reading
+// library settles on, which damaged records can make other than any size record gives.
+void checkXlsSheetSize(const QString& path, int sheet, qint64 rows, qint64 columns, qsizetype streamBytes);
+
 }  // namespace veranth::engine::isam

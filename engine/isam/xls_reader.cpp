@@ -59,7 +59,8 @@ std::optional<double> serialOf(const char* text, unsigned char type) {
 
 WorkbookContent readXlsWorkbook(const QString& path, const QByteArray& bytes) {
     // The library trusts the sizes and lengths the file gives: they are checked first.
-    checkXlsDeclaredSizes(path, xlsWorkbookStream(path, bytes));
+    const QByteArray stream = xlsWorkbookStream(path, bytes);
+    checkXlsDeclaredSizes(path, stream);
     Handle handle;
     const QByteArray file = QFile::encodeName(path);
     if (const int rc = freexl_open(file.constData(), &handle.h); rc != FREEXL_OK) throw malformedFile(path, freexlFault(rc));
@@ -80,6 +81,7 @@ WorkbookContent readXlsWorkbook(const QString& path, const QByteArray& bytes) {
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (const int rc = freexl_worksheet_dimensions(handle.h, &rows, &columns); rc != FREEXL_OK) throw malformedFile(path, freexlFault(rc));
+        checkXlsSheetSize(path, static_cast<int>(i) + 1, rows, columns, stream.size());
         SheetGrid grid;
         grid.name = QString::fromUtf8(name);
         for (unsigned int r = 0; r < rows; ++r) {

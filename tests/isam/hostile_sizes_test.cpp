@@ -90,6 +90,8 @@ TEST_F(HostileSizes, XlsClaimsBeyondTheFileAreRefused) {
              put16(b, recordOf(b, 0x0200) + 14, 0);
          }, "sheet 1 claims 4294967295 rows of 0 columns"},
         {"a sheet that gives its size twice", [](QByteArray& b) { put16(b, recordOf(b, 0x00FD), 0x0200); }, "sheet 1 gives its size twice"},
+        {"a cell past the last column", [](QByteArray& b) { put16(b, recordOf(b, 0x00FD) + 4 + 2, 15618); },
+         "sheet 1 has a cell at row 1, column 15619, beyond the last column"},
         {"a sheet name longer than its record", [](QByteArray& b) { b[recordOf(b, 0x0085) + 4 + 6] = '\xFF'; }, "sheet entry record"},
         {"a directory name longer than its entry", [](QByteArray& b) { put16(b, workbookEntry(b) + 64, 0x2000); }, "name of 8192 bytes"},
         {"a stream larger than the file", [](QByteArray& b) { put32(b, workbookEntry(b) + 120, 0x7FFFFFF0); }, "cut short"},

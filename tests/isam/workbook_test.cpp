@@ -356,6 +356,12 @@ TEST_F(IsamFixture, IsamXlsxReaderReadsSheetsAsOtherProgramsWriteThem) {
         {"cells without references follow each other", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c><c><v>4</v></c></row>",
          QByteArray(), QByteArray(), QByteArray(), {"1", "2"}, {FieldType::Double, FieldType::Double},
          {{Value::doubleValue(3), Value::doubleValue(4)}}},
+        {"a duplicate in another case whose stand-in name is taken too",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>F3</t></is></c>"
+         "<c r=\"C1\" t=\"inlineStr\"><is><t>NAME</t></is></c></row>"
+         "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"C2\"><v>3</v></c></row>",
+         QByteArray(), QByteArray(), QByteArray(), {"Name", "F3", "F3_2"}, {FieldType::Double, FieldType::Double, FieldType::Double},
+         {{Value::doubleValue(1), Value::doubleValue(2), Value::doubleValue(3)}}},
         {"an empty sheet", QByteArray(), QByteArray(), QByteArray(), QByteArray(), {"F1"}, {FieldType::Text}, {}},
     };
     for (const auto& c : cases) {
