@@ -25,17 +25,26 @@ const Target kTargets[] = {
     {"paradox", veranth::fuzzing::readParadoxInput},
 };
 
-// The corpus holds good files (the seeds) and, named "fault-...", the inputs the fuzzers once
-// broke a reader with, kept so the fault stays fixed.
-QList<QByteArray> corpusOf(const char* target, bool faults) {
+// The corpus holds good files (the seeds) and, under a prefix, inputs kept for what they once
+// did: "fault-" those the fuzzers broke a reader with, kept so the fault stays fixed, and
+// "reach-" damaged inputs that reach refusals and corners the seeds do not.
+QList<QByteArray> corpusOf(const char* target, QLatin1String prefix) {
     QList<QByteArray> inputs;
     const QDir dir(QStringLiteral(VERANTH_FUZZ_CORPUS "/") + QString::fromLatin1(target));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (name.startsWith(QLatin1String("fault-")) != faults) continue;
+        const bool kept = name.startsWith(QLatin1String("fault-")) || name.startsWith(QLatin1String("reach-"));
+        if (prefix.isEmpty() ? kept : !name.startsWith(prefix)) continue;
         QFile f(dir.filePath(name));
         if (f.open(QIODevice::ReadOnly)) inputs << f.readAll();
     }
     return inputs;
+}
+
+void expectEachReadOrRefused(QLatin1String prefix) {
+    for (const auto& target : kTargets) {
+        SCOPED_TRACE(target.corpus);
+        for (const QByteArray& input : corpusOf(target.corpus, prefix)) target.read(input);
+    }
 }
 
 // Each seed reads as the good file it is; its truncations and byte changes are read or
@@ -43,7 +52,7 @@ QList<QByteArray> corpusOf(const char* target, bool faults) {
 TEST(IsamFuzzCorpus, SeedsReadAndTheirDamagedVariantsAreReadOrRefused) {
     for (const auto& target : kTargets) {
         SCOPED_TRACE(target.corpus);
-        const QList<QByteArray> seeds = corpusOf(target.corpus, false);
+        const QList<QByteArray> seeds = corpusOf(target.corpus, QLatin1String());
         ASSERT_FALSE(seeds.isEmpty());
         for (const QByteArray& seed : seeds) {
             EXPECT_TRUE(target.read(seed)) << "a seed of the corpus is refused";
@@ -59,11 +68,8 @@ TEST(IsamFuzzCorpus, SeedsReadAndTheirDamagedVariantsAreReadOrRefused) {
     }
 }
 
-TEST(IsamFuzzCorpus, InputsThatOnceBrokeAReaderAreReadOrRefused) {
-    for (const auto& target : kTargets) {
-        SCOPED_TRACE(target.corpus);
-        for (const QByteArray& input : corpusOf(target.corpus, true)) target.read(input);
-    }
-}
+TEST(IsamFuzzCorpus, InputsThatOnceBrokeAReaderAreReadOrRefused) { expectEachReadOrRefused(QLatin1String("fault-")); }
+
+TEST(IsamFuzzCorpus, InputsReachingCornersTheSeedsMissAreReadOrRefused) { expectEachReadOrRefused(QLatin1String("reach-")); }
 
 }  // namespace
