@@ -194,7 +194,8 @@ void ParadoxTable::decode(const char* raw, const std::vector<QByteArray>* blobDa
         }
         const ParadoxBlobRef ref = readBlobRef(raw + f.offset + f.leaderSize());
         QByteArray data;
-        if (ref.length > 0 && ref.pointer == 0 && static_cast<int>(ref.length) <= f.leaderSize())
+        // Compared unsigned: a length of 2^31 or more is no small leader-held value.
+        if (ref.length > 0 && ref.pointer == 0 && ref.length <= static_cast<std::uint32_t>(f.leaderSize()))
             data = QByteArray(raw + f.offset, static_cast<qsizetype>(ref.length));
         else if (ref.length > 0)
             data = blobs_->read(ref, record);

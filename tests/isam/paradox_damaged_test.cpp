@@ -130,6 +130,8 @@ TEST_F(ParadoxDamaged, DamagedBlobFilesAreRefusedNamingTheFileAndTheFault) {
         {"length that its block does not agree with", blobCell(4096 | 0xFF, 99), goodMb, "test.mb"},
         {"cut short", blobCell(4096 | 0xFF, 100), cutBlock, "test.mb"},
         {"slot 7 of no shared block", blobCell(4096 | 7, 100), goodMb, "test.mb"},
+        // No block and a length past 2^31: no value held in the record's own leader either.
+        {"BLOb of record 1 points outside the file", blobCell(0, 0xFA000016), goodMb, "test.mb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
