@@ -68,9 +68,10 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) const {
         got += n;
     }
     out.resize(static_cast<qsizetype>(got));
-    // A stored size that is a lie, or a damaged compressed stream.
+    // A stored size that is a lie, or a damaged compressed stream. The read past the end is
+    // also where the library compares the part's checksum: an error there is damage too.
     char extra;
-    const bool overlong = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) > 0;
+    const bool overlong = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) != 0;
     zip_fclose(file);
     if (got != static_cast<zip_int64_t>(st.size) || overlong)
         throw malformedFile(path_, QStringLiteral("its part '%1' is damaged").arg(name));

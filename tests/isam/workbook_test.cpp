@@ -417,6 +417,13 @@ TEST_F(IsamFixture, IsamDamagedWorkbooksAreRefusedNamingTheFileAndFault) {
     const QByteArray badXml = readFile(file);
     ASSERT_TRUE(writeXlsx(file, "<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>"));
     const QByteArray badReference = readFile(file);
+    ASSERT_TRUE(writeXlsx(file, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    QByteArray badChecksum = readFile(file);
+    const QByteArray sheet("xl/worksheets/sheet1.xml");
+    for (qsizetype at = badChecksum.indexOf("PK\x03\x04"); at >= 0; at = badChecksum.indexOf("PK\x03\x04", at + 4))
+        if (badChecksum.mid(at + 30, sheet.size()) == sheet) badChecksum[at + 14] = static_cast<char>(badChecksum[at + 14] ^ 0x55);
+    for (qsizetype at = badChecksum.indexOf("PK\x01\x02"); at >= 0; at = badChecksum.indexOf("PK\x01\x02", at + 4))
+        if (badChecksum.mid(at + 46, sheet.size()) == sheet) badChecksum[at + 16] = static_cast<char>(badChecksum[at + 16] ^ 0x55);
     const Case cases[] = {
         {"not a workbook", "hello, world", "not an Excel workbook"},
         {"empty", "", "empty"},
@@ -425,6 +432,7 @@ TEST_F(IsamFixture, IsamDamagedWorkbooksAreRefusedNamingTheFileAndFault) {
         {"a number that is not one", badNumber, "no number"},
         {"XML that is not well-formed", badXml, "well-formed"},
         {"a cell past the last column", badReference, "cell named"},
+        {"a part whose checksum does not match its bytes", badChecksum, "part 'xl/worksheets/sheet1.xml' is damaged"},
         {"a compound document cut short", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0'), "bad.xlsx"},
     };
     for (const auto& c : cases) {
