@@ -13,6 +13,13 @@ namespace {
 constexpr zip_uint64_t kLargestEntry = 512ull * 1024 * 1024;
 constexpr zip_uint64_t kLargestRatio = 1100;
 constexpr zip_int64_t kReadChunk = 1 << 20;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A fuzzer cannot mend the checksum of a part it changed: its runs read past a mismatch so
+// that the XML behind it is reached at all.
+constexpr bool kChecksumsRefuse = false;
+#else
+constexpr bool kChecksumsRefuse = true;
+#endif
 }  // namespace
 
 struct ZipArchive::State {
@@ -71,7 +78,9 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) const {
     // A stored size that is a lie, or a damaged compressed stream. The read past the end is
     // also where the library compares the part's checksum: an error there is damage too.
     char extra;
-    const bool overlong = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) != 0;
+    const zip_int64_t tail = got == static_cast<zip_int64_t>(st.size) ? zip_fread(file, &extra, 1) : 0;
+    const bool checksumOnly = tail < 0 && zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
+    const bool overlong = tail != 0 && (kChecksumsRefuse || !checksumOnly);
     zip_fclose(file);
     if (got != static_cast<zip_int64_t>(st.size) || overlong)
         throw malformedFile(path_, QStringLiteral("its part '%1' is damaged").arg(name));
