@@ -186,8 +186,9 @@ void DynaSnapForm::Edit() {
         session_.Status().SetBusy(true);
         recordset_->edit();
         change_.BeginEditing();
-        session_.Status().SetBusy(false);
     });
+    // Also after a failure: the busy pointer never outlives the command.
+    session_.Status().SetBusy(false);
 }
 
 void DynaSnapForm::Update() {
@@ -205,8 +206,8 @@ void DynaSnapForm::Update() {
         Display();
         boxes_.ClearChanged();
         session_.Engine().idle(engine::dbengine_idle::kFreeLocks);
-        session_.Status().SetBusy(false);
     });
+    session_.Status().SetBusy(false);
 }
 
 void DynaSnapForm::Cancel() {

@@ -235,7 +235,6 @@ void TableObjForm::Edit() {
         recordset_->edit();
         bookmark_ = recordset_->bookmark();
         change_.BeginEditing();
-        session_.Status().SetBusy(false);
     });
     session_.Status().SetBusy(false);
 }
