@@ -26,6 +26,8 @@
 #include "platform/site_profile.h"
 #include "platform/support_password.h"
 #include "platform/widgets/form_helpers.h"
+#include "tools/query_builder_window.h"
+#include "tools/table_design_window.h"
 #include "views/view_window_factory.h"
 
 #include <QActionGroup>
@@ -256,6 +258,17 @@ void FrmMDI::RegisterDatabaseCommands() {
     commands_.insert(QStringLiteral("mnuDBPUEdit"), onTree(&browser::FrmDatabase::EditPopupNode));
     commands_.insert(QStringLiteral("mnuDBPUDelete"), onTree(&browser::FrmDatabase::DeletePopupNode));
     commands_.insert(QStringLiteral("mnuDBPUDesign"), onTree(&browser::FrmDatabase::DesignPopupNode));
+    const auto refreshTableList = [this] {
+        if (databaseWindow_) databaseWindow_->RefreshTableList();
+    };
+    commands_.insert(QStringLiteral("mnuDBPUNewTable"), [this, refreshTableList] { tools::ShowTableDesigner(session_, QString(), refreshTableList, this); });
+    commands_.insert(QStringLiteral("mnuDBPUNewQuery"), [this, refreshTableList] {
+        const auto copyToSqlWindow = [this](const QString& sql) {
+            ShowSqlWindow();
+            sqlWindow_->SetStatement(sql);
+        };
+        tools::ShowNewQueryBuilder(session_, mdiArea_, queryWindow_, {copyToSqlWindow, refreshTableList});
+    });
     commands_.insert(QStringLiteral("BeginTrans"), guarded([&s] { db::ToolbarBeginTrans(s); }));
     commands_.insert(QStringLiteral("Commit"), guarded([&s] { db::ToolbarCommit(s); }));
     commands_.insert(QStringLiteral("Rollback"), guarded([&s] { db::ToolbarRollback(s); }));
@@ -285,10 +298,9 @@ void FrmMDI::ShowDatabaseWindow() {
     if (databaseWindow_ && databaseWindow_->Unloaded()) databaseWindow_ = nullptr;
     if (!databaseWindow_) {
         databaseWindow_ = new browser::FrmDatabase(session_, menus_.value(QStringLiteral("mnuDBPopUp")));
-        // Until the table designer is built, Design on a table says so as the menu's other
-        // unbuilt items do.
-        connect(databaseWindow_, &browser::FrmDatabase::TableDesignRequested, this,
-                [this](const QString&) { NotAvailable(QStringLiteral("mnuDBPUDesign")); });
+        connect(databaseWindow_, &browser::FrmDatabase::TableDesignRequested, this, [this](const QString& table) {
+            tools::ShowTableDesigner(session_, table, [this] { databaseWindow_->RefreshTableList(); }, this);
+        });
         connect(databaseWindow_, &browser::FrmDatabase::QuerySqlRequested, this, [this](const QString& sql) {
             ShowSqlWindow();
             sqlWindow_->SetStatement(sql);

@@ -23,6 +23,10 @@ namespace veranth::db {
 class Session;
 }
 
+namespace veranth::tools {
+class FrmQuery;
+}
+
 namespace veranth::app {
 
 class FrmErrors;
@@ -93,6 +97,7 @@ private:
     QPointer<FrmErrors> errorsWindow_;
     QPointer<browser::FrmDatabase> databaseWindow_;
     QPointer<browser::FrmSQL> sqlWindow_;
+    QPointer<tools::FrmQuery> queryWindow_;
     bool ending_ = false;
     bool endRequested_ = false;
 };

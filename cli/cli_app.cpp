@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include "cli/demo_site.h"
+#include "cli/design_commands.h"
 #include "cli/engine_commands.h"
 #include "cli/options.h"
 #include "cli/run_command.h"
@@ -101,6 +102,12 @@ const std::vector<Command>& Commands() {
         {"support-password", SupportPasswordCommand},
         {"workgroup", Engine(WorkgroupCommand)},
         {"db-password", Engine(DbPasswordCommand)},
+        {"structure", Engine(StructureCommand)},
+        {"query-builder",
+         [](Context& ctx) {
+             EngineCommandContext engineCtx{ctx.options, ctx.out, ctx.err, ctx.engine};
+             return QueryBuilderCommand(engineCtx, ctx.prompter);
+         }},
     };
     return commands;
 }

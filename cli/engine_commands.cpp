@@ -93,6 +93,10 @@ int WithDatabase(EngineCommandContext& ctx, F&& body) {
 
 }  // namespace
 
+int RunOnDatabase(EngineCommandContext& ctx, const std::function<void(engine::Database&)>& body) { return WithDatabase(ctx, body); }
+
+void PrintRecordsetRows(EngineCommandContext& ctx, engine::Recordset& rs) { PrintRows(ctx, rs); }
+
 int SqlCommand(EngineCommandContext& ctx) {
     if (ctx.options.arguments.isEmpty()) return Usage(ctx, QStringLiteral("sql STATEMENT..."));
     return WithDatabase(ctx, [&](engine::Database& db) {

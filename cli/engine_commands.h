@@ -4,9 +4,13 @@
 
 #include <QTextStream>
 
+#include <functional>
+
 namespace veranth::engine {
+class Database;
 class DBEngine;
-}
+class Recordset;
+}  // namespace veranth::engine
 
 namespace veranth::cli {
 
@@ -30,5 +34,10 @@ int CompactCommand(EngineCommandContext& ctx);
 int RepairCommand(EngineCommandContext& ctx);
 int WorkgroupCommand(EngineCommandContext& ctx);
 int DbPasswordCommand(EngineCommandContext& ctx);
+
+// What the commands above share with the other commands on a database: `body` on the command
+// line's database, rolled back at the end for --dry-run; and rows printed as `sql` prints them.
+int RunOnDatabase(EngineCommandContext& ctx, const std::function<void(engine::Database&)>& body);
+void PrintRecordsetRows(EngineCommandContext& ctx, engine::Recordset& rs);
 
 }  // namespace veranth::cli

@@ -127,6 +127,12 @@ Commands:
   workgroup add-user FILE NAME PASSWORD
   db-password FILE NEW    set the database password of a native file (empty NEW removes it); opening it
                           then needs --connect ";pwd=NEW"
+  structure TABLE         the printed structure of a table, as lines
+  query-builder ...       the query builder's statement from its choices: --table T, --show ENTRY, --criteria TEXT,
+                          --and ENTRY OP VALUE, --or ENTRY OP VALUE, --join COND, --group-by ENTRY,
+                          --order-by ENTRY [--desc], --top N [--percent]; --run prints its rows, --save NAME
+                          stores it. ENTRY is a field as the builder lists it: Orders.Amount,
+                          [Order Details].[Unit Price]
 
 Utilities for `run`: change-db-id, convert-db-id, time-fees, update-counters, clean-tables, clear-connection,
 cash-accounts, plan-cash-accounts, settle-transactions, duplicate-users, group-policies, skandia-codes, ft-codes,

@@ -350,9 +350,17 @@ void NativeDatabase::addField(const QString& tableName, const FieldInfo& given) 
         if (table.field(given.name)) throw EngineError(err::kFieldDefinedTwice, given.name);
         FieldInfo field = given;
         field.ordinalPosition = static_cast<int>(table.fields.size());
+        if (field.type == FieldType::Text && (field.size < 1 || field.size > 255))
+            throw EngineError(err::kInvalidArgumentEngine, QStringLiteral("a Text field holds 1 to 255 characters"));
         atomically([&] {
             adoptTable(table);
             connection().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table.name), columnDefinition(field)));
+            // The rows already there are numbered 1..n in their order; the next new row's counter
+            // follows on from the highest of them.
+            if (field.isAutoIncrement())
+                connection().exec(QStringLiteral("UPDATE %1 SET %2 = numbered.n FROM (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) AS n "
+                                                 "FROM %1) AS numbered WHERE %1.rowid = numbered.r")
+                                      .arg(quoteName(table.name), quoteName(field.name)));
             catalog::insertField(connection(), table.name, field);
             catalog::touchTable(connection(), table.name);
         });

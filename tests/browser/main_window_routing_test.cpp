@@ -5,7 +5,10 @@
 #include "db/connection.h"
 #include "tests/browser/browser_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -39,16 +42,25 @@ protected:
     }
 };
 
-TEST_F(BrowserMainWindowRouting, UnbuiltDesignersSaySoAndAQueryDesignFillsTheSqlWindow) {
+TEST_F(BrowserMainWindowRouting, DesignOpensTheDesignerAndAQueryDesignFillsTheSqlWindow) {
     FrmSQL* sql = window->SqlWindow();
     ASSERT_NE(sql, nullptr);
     EXPECT_TRUE(sql->isVisible());
     EXPECT_TRUE(sql->findChild<QPushButton*>(QStringLiteral("cmdSaveQueryDef"))->isVisible());
     FrmDatabase* tree = window->DatabaseWindow();
     tree->RightClickNode(QStringLiteral("TClients"));
+    // The designer is modal: it is looked at and closed from inside its own event loop.
+    QString designed;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* name = modal->findChild<QLineEdit*>(QStringLiteral("txtTableName"))) designed = modal->objectName() + ':' + name->text();
+        modal->close();
+    });
     window->Dispatch(QStringLiteral("mnuDBPUDesign"));
+    EXPECT_EQ(designed, QStringLiteral("frmTblStruct:Clients"));
     window->Dispatch(QStringLiteral("mnuDBPUCopyStruct"));
-    EXPECT_EQ(d.f.Messages(), (QStringList{"The table designer is not available in this build.", "Copy Structure is not available in this build."}));
+    EXPECT_EQ(d.f.Messages(), (QStringList{"Copy Structure is not available in this build."}));
 
     tree->RightClickNode(QStringLiteral("AllClients"));
     window->Dispatch(QStringLiteral("mnuDBPUDesign"));
