@@ -160,7 +160,7 @@ void SaveQuery(EngineCommandContext& ctx, platform::ScriptedPrompter& prompter, 
         throw;
     }
     prompter.SetObserver({});
-    ctx.out << (saved ? QStringLiteral("Saved the query %1").arg(name) : QStringLiteral("Kept the %1 there is; nothing was saved").arg(name))
+    ctx.out << (saved ? QStringLiteral("Saved the query %1").arg(name) : QStringLiteral("Not saved: the %1 there is was kept").arg(name))
             << Qt::endl;
 }
 

@@ -29,8 +29,6 @@ namespace veranth::tools {
 namespace {
 
 const QString kNone = QStringLiteral("(none)");
-constexpr int kWidthTwips = 7575;
-constexpr int kHeightTwips = 5430;
 
 QLabel* Label(QWidget* parent, int index, const char* text, QWidget* buddy) {
     auto* label = new QLabel(QLatin1String(text), parent);
@@ -95,8 +93,6 @@ FrmQuery::FrmQuery(db::Session& session, QueryBuilderHooks hooks, QWidget* paren
     } catch (const engine::EngineError& e) {
         db::ShowError(session_, e);
     }
-    // Not resizable: the frame keeps the form's own size.
-    setFixedSize(platform::TwipsToPixels(this, kWidthTwips), platform::TwipsToPixels(this, kHeightTwips));
 }
 
 void FrmQuery::Build() {
@@ -104,6 +100,8 @@ void FrmQuery::Build() {
     lstShowFields_->setSelectionMode(QAbstractItemView::MultiSelection);
 
     auto* grid = new QGridLayout(this);
+    // The builder cannot be resized: it keeps the size its controls need.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setVerticalSpacing(3);
     grid->addWidget(Label(this, 3, "Tables:", lstTables_), 0, 0);
@@ -149,8 +147,15 @@ void FrmQuery::Build() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(7, 1);
-    lstJoinFields_->setMaximumHeight(platform::TwipsToPixels(this, 700));
+    // Entries such as [Order Details].[Unit Price] need room to be read.
+    for (QComboBox* box : {cboField_, cboValue_, cboGroupByField_, cboOrderByField_}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(18);
+    }
+    // Lists and text boxes would ask for far more room than the form has.
+    for (QListWidget* list : {lstTables_, lstShowFields_}) list->setFixedSize(platform::TwipsToPixels(this, 2500), platform::TwipsToPixels(this, 1900));
+    txtCriteria_->setFixedHeight(platform::TwipsToPixels(this, 1000));
+    lstJoinFields_->setFixedHeight(platform::TwipsToPixels(this, 700));
     txtTopNValue_->setMaximumWidth(platform::TwipsToPixels(this, 1100));
 }
 
@@ -347,6 +352,8 @@ FrmJoin::FrmJoin(db::Session& session, FrmQuery& builder, QWidget* parent)
     setModal(true);
     lstTables_->setSelectionMode(QAbstractItemView::MultiSelection);
     lstTables_->addItems(builder_.SelectedTables());
+    for (QListWidget* list : {lstTables_, lstFields1_, lstFields2_})
+        list->setFixedSize(platform::TwipsToPixels(this, 2300), platform::TwipsToPixels(this, 2200));
     cmdAddJoin_->setEnabled(false);
 
     auto* layout = new QGridLayout(this);
@@ -408,9 +415,10 @@ FrmQuery* ShowNewQueryBuilder(db::Session& session, QMdiArea* area, QPointer<Frm
     QMdiSubWindow* frame = area->addSubWindow(current);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    frame->adjustSize();
-    frame->move(std::max(0, (area->viewport()->width() - frame->width()) / 2), 0);
     current->show();
+    // The frame takes the form's fixed size, so it cannot be resized either.
+    frame->setFixedSize(frame->sizeHint());
+    frame->move(std::max(0, (area->viewport()->width() - frame->width()) / 2), 0);
     area->setActiveSubWindow(frame);
     return current;
 }

@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "engine/errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -45,13 +46,14 @@ void PrintLinesToPdf(const QStringList& lines, const QString& path) {
         throw engine::EngineError::withDescription(kPathFileAccessError, QStringLiteral("The file '%1' could not be written.").arg(path));
 }
 
-bool PrintLines(db::Session& session, const QStringList& lines, QWidget* parent) {
+bool PrintLines(db::Session& session, const QStringList& lines, const QString& suggestedName, QWidget* parent) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         platform::FileDialogRequest request;
         request.mode = platform::FileDialogRequest::Mode::Save;
         request.title = QStringLiteral("Print to a PDF File");
         request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-        request.fileName = QStringLiteral("structure.pdf");
+        request.fileName = suggestedName;
+        request.initialDir = QDir::homePath();
         request.flags = platform::FileDialogFlags::OverwritePrompt | platform::FileDialogFlags::PathMustExist;
         const platform::FileDialogResult chosen = session.Prompter().FileDialog(request);
         if (!chosen.accepted || chosen.fileName.isEmpty()) return false;

@@ -345,7 +345,7 @@ void FrmTblStruct::PrintStructure() {
     session_.Status().SetBusy(true);
     db::ShowStatus(session_, QStringLiteral("Printing Table Structure"), true);
     try {
-        PrintLines(session_, StructureLines(session_.connection.databaseName, designer_.Table()), this);
+        PrintLines(session_, StructureLines(session_.connection.databaseName, designer_.Table()), designer_.TableName() + QStringLiteral(" Structure.pdf"), this);
     } catch (const engine::EngineError& e) {
         db::ShowError(session_, e);
     } catch (const std::exception& e) {
