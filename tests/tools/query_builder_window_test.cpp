@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -168,6 +170,24 @@ TEST_F(QueryBuilderWindow, SavingOverAStoredQueryAsksFirst) {
     EXPECT_EQ(d.s.database->queryDefs().item(QStringLiteral("big orders"))->sql(), QStringLiteral("Select Orders.* From Orders"));
     EXPECT_EQ(d.s.database->queryDefs().count(), 1);
     EXPECT_EQ(refreshed, 1);
+}
+
+TEST(QueryBuilderNewQuery, AnOpenBuilderMakesWayForAnEmptyOne) {
+    testing::GeneralDatabase d;
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    QPointer<FrmQuery> current;
+    FrmQuery* first = ShowNewQueryBuilder(d.s, &area, current, {});
+    Select(Child<QListWidget>(*first, "lstTables"), {QStringLiteral("Orders")});
+    QPointer<FrmQuery> firstWatch = first;
+    FrmQuery* second = ShowNewQueryBuilder(d.s, &area, current, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstWatch.isNull()) << "the old builder was unloaded";
+    EXPECT_EQ(current.data(), second);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(Child<QListWidget>(*second, "lstTables")->selectedItems().isEmpty());
+    EXPECT_EQ(area.subWindowList().front()->y(), 0);
 }
 
 }  // namespace
