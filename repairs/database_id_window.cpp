@@ -76,7 +76,13 @@ void MdlDBID::Ok() {
 void MdlDBID::Cancel() {
     abort_.requested = true;
     // A running conversion sees the request at its next check; OK closes the window after it.
-    if (!running_) reject();
+    if (!running_) QDialog::reject();
+}
+
+void MdlDBID::reject() {
+    // Esc and the window's close come here: they are Cancel. Hiding the window while a run goes on
+    // would free the main window under it, and the database could be closed beneath the run.
+    Cancel();
 }
 
 }  // namespace veranth::repairs

@@ -25,6 +25,8 @@ public:
     // What the last OK did; Declined until it has run.
     const UtilityResult& Result() const { return result_; }
 
+    void reject() override;
+
 private:
     void Ok();
     void Cancel();

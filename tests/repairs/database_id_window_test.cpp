@@ -2,11 +2,14 @@
 
 #include "tests/repairs/repair_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veranth::repairs {
 namespace {
@@ -72,6 +75,40 @@ TEST(MdlDBID, CancelDuringAConversionStopsItAndClosesAfterwards) {
     EXPECT_FALSE(abort.requested) << "cleared when the window closes after the run";
     EXPECT_TRUE(f.Messages().contains(QStringLiteral("[Database Change] The change to the database was NOT successful.")));
     EXPECT_EQ(testing::ContentsOf(f.Main()), before);
+}
+
+TEST(MdlDBID, EscOrClosingTheWindowDuringAConversionIsCancelAndTheWindowStaysModalUntilTheRunEnds) {
+    const struct {
+        const char* how;
+        std::function<void(QWidget&)> cancel;
+    } kWays[] = {
+        {"Esc", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the window's close", [](QWidget& w) { w.close(); }},
+    };
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.how);
+        RepairFixture f(true);
+        const testing::DatabaseContents before = testing::ContentsOf(f.Main());
+        AbortRequest abort;
+        MdlDBID window(f.session, DatabaseIdMode::Convert, abort);
+        window.show();
+        bool visibleWhileRunning = false;
+        bool modalWhileRunning = false;
+        f.onYield = [&] {
+            if (abort.requested) return;
+            way.cancel(window);
+            visibleWhileRunning = window.isVisible();
+            modalWhileRunning = QApplication::activeModalWidget() == &window;
+        };
+        Control<QLineEdit>(window, "txt_DBID")->setText(QStringLiteral("345"));
+        f.Answer("yes");
+        Control<QPushButton>(window, "Command1")->click();
+        EXPECT_TRUE(visibleWhileRunning);
+        EXPECT_TRUE(modalWhileRunning) << "the main window stays blocked while the run goes on";
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(window.Result().failed());
+        EXPECT_EQ(testing::ContentsOf(f.Main()), before);
+    }
 }
 
 TEST(MdlDBID, CancelWithoutARunJustCloses) {
