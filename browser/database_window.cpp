@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +39,27 @@ QIcon ImageFor(NodeImage image) {
     }
     return {};
 }
+
+// Label edits, however they start (F2, a click on the selected node, the popup's Rename), end
+// here instead of in the item: the label changes only once the engine has renamed the object.
+class RenameDelegate : public QStyledItemDelegate {
+public:
+    using Commit = std::function<void(const QString& key, const QString& newText)>;
+    RenameDelegate(Commit commit, QObject* parent) : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        auto* box = qobject_cast<QLineEdit*>(editor);
+        if (!box) return;
+        const QString key = index.data(kNodeKeyRole).toString();
+        const QString newText = box->text();
+        // After the editor has gone: the engine's refusal is shown in a message box, which must not
+        // take the focus from an editor that is still closing.
+        QMetaObject::invokeMethod(parent(), [commit = commit_, key, newText] { commit(key, newText); }, Qt::QueuedConnection);
+    }
+
+private:
+    Commit commit_;
+};
 
 double Setting(db::Session& session, const char* key, const char* defaultText) {
     return engine::val(session.Store().GetUserSetting(QLatin1String(key), QLatin1String(defaultText)));
@@ -61,6 +84,7 @@ FrmDatabase::FrmDatabase(db::Session& session, QMenu* popup, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(view_);
+    view_->setItemDelegate(new RenameDelegate([this](const QString& key, const QString& newText) { CommitRename(key, newText); }, this));
     resize(platform::TwipsToPixels(this, Setting(session_, "DBWindowWidth", "3835")),
            platform::TwipsToPixels(this, Setting(session_, "DBWindowHeight", "3870")));
 
@@ -76,21 +100,6 @@ FrmDatabase::FrmDatabase(db::Session& session, QMenu* popup, QWidget* parent)
         }
         RightClickNode(item ? item->data(0, kNodeKeyRole).toString() : QString());
         if (popup_) popup_->popup(view_->viewport()->mapToGlobal(at));
-    });
-    connect(view_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-        if (filling_) return;
-        const QString key = item->data(0, kNodeKeyRole).toString();
-        if (key != editingKey_) return;
-        editingKey_.clear();
-        const QString newText = item->text(0);
-        const QString failure = tree_.Rename(session_, key, newText);
-        filling_ = true;
-        if (!failure.isEmpty()) {
-            session_.Prompter().Inform(failure);
-            item->setText(0, tree_.Node(key)->text);
-        }
-        filling_ = false;
-        view_->setCurrentItem(item);
     });
 }
 
@@ -121,7 +130,6 @@ void FrmDatabase::AddChildren(const QString& parentKey, const QStringList& keys)
 }
 
 void FrmDatabase::LoadDatabase() {
-    filling_ = true;
     view_->clear();
     items_.clear();
     tree_.Load(session_);
@@ -129,7 +137,6 @@ void FrmDatabase::LoadDatabase() {
         view_->addTopLevelItem(MakeItem(key));
         AddChildren(key, tree_.Children(key));
     }
-    filling_ = false;
 }
 
 void FrmDatabase::RefreshTableList() {
@@ -141,13 +148,11 @@ void FrmDatabase::RefreshTableList() {
 }
 
 void FrmDatabase::ClickNode(const QString& key) {
-    filling_ = true;
     AddChildren(key, tree_.Click(session_, key));
     if (QTreeWidgetItem* item = items_.value(key)) {
         if (item->childCount() > 0) item->setExpanded(true);
         else item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     }
-    filling_ = false;
 }
 
 void FrmDatabase::RightClickNode(const QString& key) {
@@ -158,9 +163,18 @@ void FrmDatabase::RightClickNode(const QString& key) {
 void FrmDatabase::RenamePopupNode() {
     QTreeWidgetItem* item = items_.value(popupKey_);
     if (!item || !tree_.CanRename(popupKey_)) return;
-    editingKey_ = popupKey_;
     view_->setCurrentItem(item);
     view_->editItem(item);
+}
+
+void FrmDatabase::CommitRename(const QString& key, const QString& newText) {
+    QTreeWidgetItem* item = items_.value(key);
+    const TreeNode* node = tree_.Node(key);
+    if (!item || !node || newText == node->text) return;
+    const QString failure = tree_.Rename(session_, key, newText);
+    if (!failure.isEmpty()) session_.Prompter().Inform(failure);
+    item->setText(0, tree_.Node(key)->text);
+    view_->setCurrentItem(item);
 }
 
 void FrmDatabase::SaveGeometry() { SaveChildPlacement(session_, this, kPlacement); }
@@ -183,10 +197,8 @@ void FrmDatabase::EditPopupNode() {
         dialog.exec();
         return dialog.OK();
     };
-    filling_ = true;
     for (const QString& key : EditPropertyNode(session_, tree_, popupKey_, editor))
         if (QTreeWidgetItem* item = items_.value(key)) item->setText(0, tree_.Node(key)->text);
-    filling_ = false;
 }
 
 void FrmDatabase::DeletePopupNode() {

@@ -63,6 +63,8 @@ private:
     QTreeWidgetItem* MakeItem(const QString& key);
     void AddChildren(const QString& parentKey, const QStringList& keys);
     void SaveGeometry();
+    // The end of a label edit: the engine renames the object, or refuses and the label goes back.
+    void CommitRename(const QString& key, const QString& newText);
 
     db::Session& session_;
     QMenu* popup_;
@@ -70,8 +72,6 @@ private:
     DatabaseTree tree_;
     QHash<QString, QTreeWidgetItem*> items_;
     QString popupKey_;
-    QString editingKey_;
-    bool filling_ = false;
     bool unloaded_ = false;
 };
 

@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veranth::browser {
 namespace {
@@ -89,17 +92,62 @@ TEST(BrowserPropertyWindow, TypeMismatchIsReportedAndTheEditorStaysOpen) {
     EXPECT_FALSE(window.isVisible());
 }
 
+QTreeWidgetItem* NodeItem(const FrmDatabase& window, const QString& key) {
+    QTreeWidgetItemIterator it(window.TreeWidget());
+    for (; *it; ++it)
+        if ((*it)->data(0, kNodeKeyRole).toString() == key) return *it;
+    return nullptr;
+}
+
 class BrowserWindows : public ::testing::Test {
 protected:
     testing::BrowserDatabase d;
     db::Session& s = d.s;
 
-    QTreeWidgetItem* Item(const FrmDatabase& window, const QString& key) {
-        QTreeWidgetItemIterator it(window.TreeWidget());
-        for (; *it; ++it)
-            if ((*it)->data(0, kNodeKeyRole).toString() == key) return *it;
-        return nullptr;
+    QTreeWidgetItem* Item(const FrmDatabase& window, const QString& key) { return NodeItem(window, key); }
+
+    // Types a new label into the tree's open label editor and presses Enter, as a user ends a
+    // rename. False when no editor came up.
+    static bool EndLabelEdit(FrmDatabase& window, const QString& text) {
+        QLineEdit* editor = nullptr;
+        // A click on the selected node starts its editor only after the double-click time.
+        if (!QTest::qWaitFor([&] { return (editor = window.TreeWidget()->viewport()->findChild<QLineEdit*>()) != nullptr; }, 3000))
+            return false;
+        editor->selectAll();
+        if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
+        else QTest::keyClicks(editor, text);
+        // The rename itself is queued behind the editor's close.
+        const QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return open.isNull(); }, 3000)) return false;
+        QCoreApplication::processEvents();
+        return true;
     }
+};
+
+using LabelEditStart = std::function<void(FrmDatabase&, const QString& key)>;
+
+// The ways a user starts renaming a node in place.
+const struct {
+    const char* how;
+    LabelEditStart start;
+} kLabelEditStarts[] = {
+    {"F2",
+     [](FrmDatabase& w, const QString& key) {
+         w.TreeWidget()->setCurrentItem(NodeItem(w, key));
+         QTest::keyClick(w.TreeWidget(), Qt::Key_F2);
+     }},
+    {"a second click on the selected node",
+     [](FrmDatabase& w, const QString& key) {
+         const QPoint at = w.TreeWidget()->visualItemRect(NodeItem(w, key)).center();
+         QTest::mouseClick(w.TreeWidget()->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseClick(w.TreeWidget()->viewport(), Qt::LeftButton, {}, at);
+     }},
+    {"the popup's Rename",
+     [](FrmDatabase& w, const QString& key) {
+         w.RightClickNode(key);
+         w.RenamePopupNode();
+     }},
 };
 
 TEST_F(BrowserWindows, DoubleClickOnAPropertyEditsItUntilTheValueFits) {
@@ -125,6 +173,61 @@ TEST_F(BrowserWindows, DoubleClickOnAPropertyEditsItUntilTheValueFits) {
     EXPECT_EQ(d.f.Messages().size(), 1) << "the type mismatch";
     EXPECT_EQ(Item(window, key)->text(0), QStringLiteral("QueryTimeout=25"));
     EXPECT_EQ(s.database->queryTimeout(), 25);
+}
+
+TEST_F(BrowserWindows, ALabelEditRenamesTheTableInTheEngineHoweverItStarts) {
+    s.connection.recordsetType = db::RecordsetType::Dynaset;
+    s.connection.viewMode = db::ViewMode::FieldForm;
+    QString name = QStringLiteral("Clients");
+    int k = 0;
+    for (const auto& way : kLabelEditStarts) {
+        SCOPED_TRACE(way.how);
+        const QString renamed = QStringLiteral("Customers%1").arg(++k);
+        FrmDatabase window(s, nullptr);
+        window.LoadDatabase();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The key a node gets at load stays with it through the rename.
+        const QString key = QLatin1Char('T') + name;
+        way.start(window, key);
+        ASSERT_TRUE(EndLabelEdit(window, renamed));
+        EXPECT_TRUE(s.database->tableDefs().contains(renamed));
+        EXPECT_FALSE(s.database->tableDefs().contains(name));
+        EXPECT_EQ(Item(window, key)->text(0), renamed);
+        window.DoubleClickNode(key);
+        ASSERT_FALSE(d.f.windows.shown.isEmpty()) << d.f.Messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(d.f.windows.shown.last().caption, QStringLiteral("Dynaset:") + renamed) << "the double-click opens the table under its new name";
+        name = renamed;
+    }
+    EXPECT_TRUE(d.f.Messages().isEmpty()) << d.f.Messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BrowserWindows, ARefusedRenameShowsTheEngineMessageAndTheLabelGoesBack) {
+    auto orders = s.database->createTableDef(QStringLiteral("Orders"));
+    orders->fields().append(orders->createField(QStringLiteral("OrderRef"), engine::FieldType::Long));
+    s.database->tableDefs().append(orders);
+    FrmDatabase window(s, nullptr);
+    window.LoadDatabase();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const QString& refused : {QString(), QStringLiteral("Orders")}) {
+        SCOPED_TRACE(refused.toStdString());
+        d.f.prompter.ClearRecords();
+        QString engineMessage;
+        try {
+            s.database->tableDefs().item(QStringLiteral("Clients"))->setName(refused);
+        } catch (const engine::EngineError& e) {
+            engineMessage = e.description();
+        }
+        ASSERT_FALSE(engineMessage.isEmpty()) << "the engine refuses the name";
+        kLabelEditStarts[0].start(window, QStringLiteral("TClients"));
+        ASSERT_TRUE(EndLabelEdit(window, refused));
+        EXPECT_EQ(d.f.Messages(), QStringList{engineMessage});
+        EXPECT_EQ(Item(window, QStringLiteral("TClients"))->text(0), QStringLiteral("Clients"));
+        EXPECT_TRUE(s.database->tableDefs().contains(QStringLiteral("Clients")));
+    }
 }
 
 TEST_F(BrowserWindows, DeleteFromThePopupRemovesTheNodeAndItsGroups) {
