@@ -13,6 +13,11 @@ FrmErrors::FrmErrors(QWidget* parent) : QWidget(parent), list_(new QListWidget(t
     setObjectName(QStringLiteral("frmErrors"));
     setWindowTitle(QStringLiteral("Errors"));
     list_->setObjectName(QStringLiteral("lstErrors"));
+    // An engine's description often names a long path: it wraps within the window instead of
+    // running off its right edge.
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
     auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);
     refresh->setObjectName(QStringLiteral("cmdRefresh"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);

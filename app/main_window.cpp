@@ -12,6 +12,7 @@
 #include "app/status_bar_sink.h"
 #include "app/support_gate.h"
 #include "app/toolbar.h"
+#include "app/toolbar_icons.h"
 #include "db/connection.h"
 #include "db/corvane_databases.h"
 #include "db/error_report.h"
@@ -39,6 +40,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 namespace veranth::app {
@@ -118,12 +120,15 @@ void FrmMDI::BuildToolbar() {
     toolbar_->setObjectName(QLatin1String(db::kToolbarName));
     toolbar_->setMovable(false);
     toolbar_->setFixedHeight(platform::TwipsToPixels(this, 420));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    toolbar_->setIconSize(QSize(icon, icon));
     auto* types = new QActionGroup(this);
     auto* views = new QActionGroup(this);
     for (const db::MenuItemDef& def : db::MainMenuTree()) {
         if (QLatin1String(def.parent) != QLatin1String(db::kToolbarName)) continue;
         const QString name = Name(def);
-        QAction* action = def.IsSeparator() ? toolbar_->addSeparator() : toolbar_->addAction(name);
+        QAction* action = def.IsSeparator() ? toolbar_->addSeparator() : toolbar_->addAction(ToolbarIcon(name), QString::fromUtf8(def.caption));
         action->setObjectName(name);
         if (!def.IsSeparator()) {
             action->setToolTip(QString::fromUtf8(def.caption));
@@ -348,7 +353,9 @@ void FrmMDI::ShowErrorsWindow(const QStringList& lines) {
         errorsWindow_ = new FrmErrors;
         QMdiSubWindow* frame = mdiArea_->addSubWindow(errorsWindow_);
         frame->setAttribute(Qt::WA_DeleteOnClose);
-        frame->move(platform::TwipsToPixels(this, 1000), platform::TwipsToPixels(this, 1000));
+        // The frame is the window that has the size: left alone it takes the list's small hint.
+        frame->setGeometry(platform::TwipsToPixels(this, 1000), platform::TwipsToPixels(this, 1000), platform::TwipsToPixels(this, 6750),
+                           platform::TwipsToPixels(this, 3105));
         connect(errorsWindow_, &FrmErrors::RefreshRequested, this, [this] { db::ShowEngineErrors(session_); });
     }
     errorsWindow_->SetLines(lines);
@@ -454,7 +461,8 @@ void FrmMDI::closeEvent(QCloseEvent* event) {
         return;
     }
     ending_ = true;
-    // Each step of the end goes on whatever the one before it did.
+    // Each step of the end goes on whatever the one before it did, except a commit the user asked
+    // for that failed: the program stays so the changes are not lost unseen.
     WindowPlacement current;
     current.state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
     current.left = platform::PixelsToTwips(this, geometry().left());
@@ -462,7 +470,11 @@ void FrmMDI::closeEvent(QCloseEvent* event) {
     current.width = platform::PixelsToTwips(this, geometry().width());
     current.height = platform::PixelsToTwips(this, geometry().height());
     SaveSettings(session_, current);
-    db::ResolvePendingChangesAtExit(session_);
+    if (!db::ResolvePendingChangesAtExit(session_)) {
+        ending_ = false;
+        event->ignore();
+        return;
+    }
     UnloadChildWindows();
     if (session_.database) {
         try {

@@ -160,7 +160,10 @@ void OpenDatabaseByType(Session& session, bool nameGiven) {
                 }
                 if (e.number() == engine::err::kBadPassword) {
                     const QString password = session.Windows().AskDatabasePassword();
-                    if (password.isEmpty()) return;
+                    if (password.isEmpty()) {
+                        ShowStatus(session, QString());
+                        return;
+                    }
                     connect = QStringLiteral(";pwd=") + password;
                     ShowStatus(session, QStringLiteral("Opening Database"), true);
                     session.Status().SetBusy(true);

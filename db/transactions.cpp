@@ -1,5 +1,6 @@
 #include "db/transactions.h"
 
+#include "db/error_report.h"
 #include "db/session.h"
 #include "engine/errors.h"
 
@@ -28,6 +29,16 @@ void Ended(Session& session) {
 
 bool Yes(Session& session, const char* question) {
     return session.Prompter().Ask(QLatin1String(question)) == MessageResult::Yes;
+}
+
+// A commit the user asked for at the end failed (another program holding the file, say): ending
+// now would throw the changes away unseen, so the user is told and the program stays open with
+// the transaction as the engine left it.
+template <class Error>
+bool KeepAfterFailedCommit(Session& session, const Error& error) {
+    ShowError(session, error);
+    if (!session.workspace || session.workspace->transactionLevel() == 0) Ended(session);
+    return false;
 }
 
 }  // namespace
@@ -76,12 +87,21 @@ bool ResolvePendingChangesAtClose(Session& session) {
     return true;
 }
 
-void ResolvePendingChangesAtExit(Session& session) {
-    if (!session.connection.pendingChanges) return;
+bool ResolvePendingChangesAtExit(Session& session) {
+    if (!session.connection.pendingChanges) return true;
+    // One question settles the transaction for good: the close of the database that follows finds
+    // nothing pending and asks nothing more.
+    const bool commit = Yes(session, "Data has been changed, Commit it?");
     try {
-        if (Yes(session, "Data has been changed, Commit it?")) CurrentWorkspace(session).commitTrans();
-    } catch (const std::exception&) {
+        if (commit) CurrentWorkspace(session).commitTrans();
+        else CurrentWorkspace(session).rollback();
+    } catch (const engine::EngineError& e) {
+        if (commit) return KeepAfterFailedCommit(session, e);
+    } catch (const std::exception& e) {
+        if (commit) return KeepAfterFailedCommit(session, e);
     }
+    Ended(session);
+    return true;
 }
 
 }  // namespace veranth::db

@@ -21,7 +21,9 @@ void NoteDataChanged(Session& session);
 // rolled back); false when the user keeps the transaction open.
 bool ResolvePendingChangesAtClose(Session& session);
 
-// The question as the program ends: Yes commits, No ends without one. Errors are ignored.
-void ResolvePendingChangesAtExit(Session& session);
+// The one question as the program ends: Yes commits, No rolls back, and either way nothing is
+// pending afterwards. False when the commit failed: the error was shown and the program must not
+// end, or the changes would be lost without a word.
+bool ResolvePendingChangesAtExit(Session& session);
 
 }  // namespace veranth::db

@@ -1,16 +1,23 @@
 #include "app/main_window.h"
 
+#include "app/errors_window.h"
 #include "app/status_bar_sink.h"
 #include "browser/database_window.h"
 #include "engine/field_type.h"
 #include "db/menu_tree.h"
 #include "db/connection.h"
 #include "db/recent_list.h"
+#include "db/transactions.h"
+#include "engine/errors.h"
+#include "platform/widgets/form_helpers.h"
 #include "tests/support/session_fixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
@@ -20,9 +27,43 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace veranth::app {
 namespace {
+
+// A native file holding the table Orders (OrderRef), opened as the current database.
+QString OpenShop(testing::SessionFixture& f) {
+    const QString path = f.dir.File(QStringLiteral("shop.mdb"));
+    {
+        auto db = f.engine.createDatabase(path);
+        auto t = db->createTableDef(QStringLiteral("Orders"));
+        t->fields().append(t->createField(QStringLiteral("OrderRef"), engine::FieldType::Long));
+        db->tableDefs().append(t);
+        db->close();
+    }
+    f.session.connection.dataType = QStringLiteral("Microsoft Access");
+    f.session.connection.databaseName = path;
+    db::OpenDatabaseByType(f.session, true);
+    return path;
+}
+
+// The rows of Orders as the file holds them, read through a connection of its own.
+std::int64_t OrdersInFile(testing::SessionFixture& f, const QString& path) {
+    auto db = f.engine.openDatabase(path);
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Orders"), engine::RecordsetType::Snapshot);
+    if (!rs->eof()) rs->moveLast();
+    return rs->recordCount();
+}
+
+// An order added inside the toolbar's transaction, noted as a view notes its writes.
+void AddOrderInTransaction(FrmMDI& window, testing::SessionFixture& f) {
+    window.Action(QStringLiteral("BeginTrans"))->trigger();
+    ASSERT_TRUE(f.session.connection.inTransaction);
+    f.session.database->execute(QStringLiteral("INSERT INTO Orders (OrderRef) VALUES (1)"));
+    db::NoteDataChanged(f.session);
+    f.prompter.ClearRecords();
+}
 
 class AppMainWindow : public ::testing::Test {
 protected:
@@ -178,18 +219,8 @@ TEST_F(AppMainWindow, TheMainDatabaseFromTheMenuShowsTheRepairItems) {
 }
 
 TEST_F(AppMainWindow, TheDatabaseWindowListsTablesAndClosingItClosesTheDatabase) {
-    const QString path = f.dir.File(QStringLiteral("shop.mdb"));
-    {
-        auto db = f.engine.createDatabase(path);
-        auto t = db->createTableDef(QStringLiteral("Orders"));
-        t->fields().append(t->createField(QStringLiteral("OrderRef"), engine::FieldType::Long));
-        db->tableDefs().append(t);
-        db->close();
-    }
     window.Load();
-    f.session.connection.dataType = QStringLiteral("Microsoft Access");
-    f.session.connection.databaseName = path;
-    db::OpenDatabaseByType(f.session, true);
+    OpenShop(f);
     browser::FrmDatabase* tree = window.DatabaseWindow();
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->TreeWidget()->topLevelItemCount(), 2);
@@ -208,6 +239,71 @@ TEST_F(AppMainWindow, TheDatabaseWindowListsTablesAndClosingItClosesTheDatabase)
     EXPECT_NE(f.Stored(QStringLiteral("DBWindowWidth")), QStringLiteral("<absent>"));
 }
 
+TEST_F(AppMainWindow, EveryToolbarButtonIsReachableAtTheDefaultSize) {
+    QToolBar* bar = window.findChild<QToolBar*>(QLatin1String(db::kToolbarName));
+    ASSERT_NE(bar, nullptr);
+    // The widest the toolbar gets: both recordset-type buttons an open database may hide.
+    for (QAction* action : bar->actions()) action->setVisible(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.width(), platform::TwipsToPixels(&window, 9990)) << "the design width";
+    for (const db::MenuItemDef& def : db::MainMenuTree()) {
+        if (QLatin1String(def.parent) != QLatin1String(db::kToolbarName) || def.IsSeparator()) continue;
+        QAction* action = window.Action(QLatin1String(def.name));
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << def.name;
+        EXPECT_TRUE(button->isVisible()) << def.name << " went into the overflow menu";
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << def.name;
+        EXPECT_FALSE(action->icon().isNull()) << def.name;
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(def.caption)) << def.name;
+    }
+    if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        EXPECT_FALSE(more->isVisible()) << "nothing is left for the overflow menu";
+    }
+    window.grab().toImage().save(QDir::currentPath() + QStringLiteral("/main_window_default_size.png"));
+}
+
+TEST_F(AppMainWindow, TheErrorsWindowOpensAtItsOwnPlaceAndSize) {
+    window.Load();
+    // A description longer than the window is wide: a missing file deep in folders.
+    try {
+        f.engine.openDatabase(f.dir.File(QStringLiteral("a/long/way/down/to/a/folder/that/is/not/there/nowhere.mdb")));
+    } catch (const engine::EngineError&) {
+    }
+    window.Dispatch(QStringLiteral("mnuDBErrors"));
+    auto* errors = window.findChild<FrmErrors*>(QStringLiteral("frmErrors"));
+    ASSERT_NE(errors, nullptr) << f.Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(errors->List()->count(), 1);
+    const auto twips = [&](int t) { return platform::TwipsToPixels(&window, t); };
+    EXPECT_EQ(errors->parentWidget()->geometry(), QRect(twips(1000), twips(1000), twips(6750), twips(3105)));
+    QCoreApplication::processEvents();
+    QListWidget* list = errors->List();
+    EXPECT_GT(list->visualItemRect(list->item(0)).height(), list->fontMetrics().height() * 3 / 2) << "the description wraps";
+    EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->width()) << "nothing runs off the right edge";
+    errors->parentWidget()->grab().toImage().save(QDir::currentPath() + QStringLiteral("/errors_window.png"));
+}
+
+TEST_F(AppMainWindow, CancelAtTheDatabasePasswordLeavesTheStatusLineReady) {
+    window.Load();
+    const QString path = f.NewDatabase(QStringLiteral("locked.mdb"));
+    f.engine.setDatabasePassword(path, QString(), QStringLiteral("secret"));
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        asked = modal->objectName();
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    f.session.connection.dataType = QStringLiteral("Microsoft Access");
+    f.session.connection.databaseName = path;
+    db::OpenDatabaseByType(f.session, true);
+    EXPECT_EQ(asked, QStringLiteral("frmDBPWD"));
+    EXPECT_FALSE(f.session.database);
+    EXPECT_TRUE(f.Messages().isEmpty());
+    EXPECT_EQ(f.status.PanelText(1), QStringLiteral("Ready"));
+    EXPECT_FALSE(f.status.Busy());
+}
+
 TEST(AppMainWindowEnd, ClosingSavesTheSettingsAndEnds) {
     testing::SessionFixture f;
     StatusBarSink status;
@@ -220,6 +316,68 @@ TEST(AppMainWindowEnd, ClosingSavesTheSettingsAndEnds) {
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(f.Stored(QStringLiteral("WindowState")), QStringLiteral("2"));
     EXPECT_EQ(f.Stored(QStringLiteral("ViewMode")), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace veranth::app
+
+namespace veranth::app {
+namespace {
+
+TEST(AppMainWindowEnd, ExitWithPendingChangesAsksOnceAndTheAnswerIsTheOutcome) {
+    const struct {
+        const char* answer;
+        std::int64_t ordersAfter;
+    } kCases[] = {{"yes", 1}, {"no", 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.answer);
+        testing::SessionFixture f;
+        StatusBarSink status;
+        FrmMDI window(f.session, status);
+        window.Load();
+        const QString path = OpenShop(f);
+        AddOrderInTransaction(window, f);
+        // The same answer to anything that asks, as a user who means it would give.
+        for (int k = 0; k < 4; ++k) f.prompter.AddAnswer(QLatin1String(c.answer));
+        window.Action(QStringLiteral("mnuDBExit"))->trigger();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(f.Messages(), QStringList{QStringLiteral("Data has been changed, Commit it?")});
+        EXPECT_FALSE(f.session.database);
+        EXPECT_EQ(OrdersInFile(f, path), c.ordersAfter);
+    }
+}
+
+TEST(AppMainWindowEnd, ACommitThatFailsAtExitIsShownAndTheProgramStaysWithTheChanges) {
+    testing::SessionFixture f;
+    StatusBarSink status;
+    FrmMDI window(f.session, status);
+    window.Load();
+    const QString path = OpenShop(f);
+    AddOrderInTransaction(window, f);
+    // Another program reading the file keeps the commit from writing it.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    f.prompter.AddAnswer(QStringLiteral("yes"));
+    window.Action(QStringLiteral("mnuDBExit"))->trigger();
+    const QStringList messages = f.Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("Data has been changed, Commit it?"));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following Error occurred:"))) << messages[1].toStdString();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(f.session.database);
+    EXPECT_TRUE(f.session.connection.inTransaction);
+    EXPECT_TRUE(window.Action(QStringLiteral("Commit"))->isEnabled());
+
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    f.prompter.ClearRecords();
+    f.prompter.AddAnswer(QStringLiteral("yes"));
+    window.Action(QStringLiteral("mnuDBExit"))->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(f.Messages(), QStringList{QStringLiteral("Data has been changed, Commit it?")});
+    EXPECT_EQ(OrdersInFile(f, path), 1);
 }
 
 }  // namespace
