@@ -247,18 +247,24 @@ TEST_F(AppMainWindow, EveryToolbarButtonIsReachableAtTheDefaultSize) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.width(), platform::TwipsToPixels(&window, 9990)) << "the design width";
-    for (const db::MenuItemDef& def : db::MainMenuTree()) {
-        if (QLatin1String(def.parent) != QLatin1String(db::kToolbarName) || def.IsSeparator()) continue;
-        QAction* action = window.Action(QLatin1String(def.name));
-        QWidget* button = bar->widgetForAction(action);
-        ASSERT_NE(button, nullptr) << def.name;
-        EXPECT_TRUE(button->isVisible()) << def.name << " went into the overflow menu";
-        EXPECT_TRUE(bar->rect().contains(button->geometry())) << def.name;
-        EXPECT_FALSE(action->icon().isNull()) << def.name;
-        EXPECT_EQ(action->toolTip(), QString::fromUtf8(def.caption)) << def.name;
-    }
-    if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))) {
-        EXPECT_FALSE(more->isVisible()) << "nothing is left for the overflow menu";
+    // The design width, then the width a stored normal placement starts from.
+    for (const int widthTwips : {9990, 9135}) {
+        SCOPED_TRACE(widthTwips);
+        window.resize(platform::TwipsToPixels(&window, widthTwips), window.height());
+        QCoreApplication::processEvents();
+        for (const db::MenuItemDef& def : db::MainMenuTree()) {
+            if (QLatin1String(def.parent) != QLatin1String(db::kToolbarName) || def.IsSeparator()) continue;
+            QAction* action = window.Action(QLatin1String(def.name));
+            QWidget* button = bar->widgetForAction(action);
+            ASSERT_NE(button, nullptr) << def.name;
+            EXPECT_TRUE(button->isVisible()) << def.name << " went into the overflow menu";
+            EXPECT_TRUE(bar->rect().contains(button->geometry())) << def.name;
+            EXPECT_FALSE(action->icon().isNull()) << def.name;
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(def.caption)) << def.name;
+        }
+        if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))) {
+            EXPECT_FALSE(more->isVisible()) << "nothing is left for the overflow menu";
+        }
     }
     window.grab().toImage().save(QDir::currentPath() + QStringLiteral("/main_window_default_size.png"));
 }
