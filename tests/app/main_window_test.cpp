@@ -330,6 +330,20 @@ TEST(AppMainWindowEnd, ClosingSavesTheSettingsAndEnds) {
 namespace veranth::app {
 namespace {
 
+// The loaded main window on the shop file, an order added in the toolbar's transaction.
+struct PendingOrder {
+    testing::SessionFixture f;
+    StatusBarSink status;
+    FrmMDI window{f.session, status};
+    QString path;
+
+    PendingOrder() {
+        window.Load();
+        path = OpenShop(f);
+        AddOrderInTransaction(window, f);
+    }
+};
+
 TEST(AppMainWindowEnd, ExitWithPendingChangesAsksOnceAndTheAnswerIsTheOutcome) {
     const struct {
         const char* answer;
@@ -337,12 +351,8 @@ TEST(AppMainWindowEnd, ExitWithPendingChangesAsksOnceAndTheAnswerIsTheOutcome) {
     } kCases[] = {{"yes", 1}, {"no", 0}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.answer);
-        testing::SessionFixture f;
-        StatusBarSink status;
-        FrmMDI window(f.session, status);
-        window.Load();
-        const QString path = OpenShop(f);
-        AddOrderInTransaction(window, f);
+        PendingOrder p;
+        auto& [f, status, window, path] = p;
         // The same answer to anything that asks, as a user who means it would give.
         for (int k = 0; k < 4; ++k) f.prompter.AddAnswer(QLatin1String(c.answer));
         window.Action(QStringLiteral("mnuDBExit"))->trigger();
@@ -354,12 +364,8 @@ TEST(AppMainWindowEnd, ExitWithPendingChangesAsksOnceAndTheAnswerIsTheOutcome) {
 }
 
 TEST(AppMainWindowEnd, ACommitThatFailsAtExitIsShownAndTheProgramStaysWithTheChanges) {
-    testing::SessionFixture f;
-    StatusBarSink status;
-    FrmMDI window(f.session, status);
-    window.Load();
-    const QString path = OpenShop(f);
-    AddOrderInTransaction(window, f);
+    PendingOrder p;
+    auto& [f, status, window, path] = p;
     // Another program reading the file keeps the commit from writing it.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
