@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
