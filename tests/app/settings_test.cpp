@@ -5,8 +5,6 @@
 #include "db/recent_list.h"
 #include "tests/support/session_fixture.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace veranth::app {
@@ -18,15 +16,7 @@ protected:
     db::Session& s = f.session;
 
     // Every file of the settings folder, as a user would find them on disk.
-    QByteArray SettingsFiles() const {
-        QByteArray all;
-        QDirIterator files(f.dir.Path() + QStringLiteral("/config"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-        }
-        return all;
-    }
+    QByteArray SettingsFiles() const { return testing::AllFileBytes(f.dir.Path() + QStringLiteral("/config")); }
 };
 
 TEST_F(AppSettings, FirstRunDefaults) {

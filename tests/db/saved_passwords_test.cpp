@@ -5,8 +5,6 @@
 #include "db/recent_list.h"
 #include "tests/support/session_fixture.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace veranth::db {
@@ -123,16 +121,7 @@ TEST_F(DbRememberedPasswords, AnOdbcEntryKeepsItsPasswordInTheStoreAndTheLogonGe
     EXPECT_EQ(s.connection.odbcPassword, QString());
 }
 
-// Every byte the settings folder holds, for looking for a password in it.
-QByteArray SettingsFolderBytes(const testing::SessionFixture& f) {
-    QByteArray all;
-    QDirIterator files(f.dir.Path() + QStringLiteral("/config"), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-    }
-    return all;
-}
+QByteArray SettingsFolderBytes(const testing::SessionFixture& f) { return testing::AllFileBytes(f.dir.Path() + QStringLiteral("/config")); }
 
 TEST_F(DbRememberedPasswords, EntriesOfEarlierVersionsAreCleanedWhenRead) {
     s.SetSecrets(&secrets);
