@@ -13,11 +13,12 @@ namespace veranth::platform {
 // The desktop's secret store (the Secret Service of GNOME and others, KDE's wallet), reached
 // through QtKeychain. Never falls back to a file: when no service answers, nothing is kept. A store
 // that failed to answer once is not asked again in the same run, so a machine without one (a bare
-// server, a CI runner) waits at most once.
+// server, a CI runner) waits at most once. The wait is long enough for the user to unlock a locked
+// keyring when the desktop asks; a machine without a session bus answers at once.
 class KeychainSecretStore final : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Veranth"),
-                                 std::chrono::milliseconds wait = std::chrono::seconds(10));
+                                 std::chrono::milliseconds wait = std::chrono::seconds(90));
 
     std::optional<QString> Read(const QString& key) override;
     bool Write(const QString& key, const QString& secret) override;
