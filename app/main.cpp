@@ -4,6 +4,7 @@
 #include "db/given_database.h"
 #include "db/recent_list.h"
 #include "db/session.h"
+#include "platform/keychain_secret_store.h"
 #include "platform/widgets/qt_prompter.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     veranth::engine::DBEngine engine;
     veranth::db::Session session(engine, prompter, status, veranth::platform::SettingsStore(),
                                  veranth::platform::YieldHook([] { QCoreApplication::processEvents(); }));
+    veranth::platform::KeychainSecretStore secrets;
+    session.SetSecrets(&secrets);
     const QString warning = veranth::app::LoadSiteConfiguration(session);
     if (!warning.isEmpty()) std::fprintf(stderr, "veranth: %s\n", qPrintable(warning));
     veranth::db::LoadRecentList(session);

@@ -3,6 +3,7 @@
 #include "app/toolbar.h"
 #include "db/menu_tree.h"
 #include "db/recent_list.h"
+#include "db/saved_passwords.h"
 #include "db/session.h"
 #include "engine/conversions.h"
 #include "platform/settings_store.h"
@@ -42,9 +43,17 @@ void LoadSettings(db::Session& session) {
     db::ConnectionState& c = session.connection;
     c.queryTimeout = static_cast<int>(Number(session, "QueryTimeout", "15"));
     c.loginTimeout = static_cast<int>(Number(session, "LoginTimeout", "20"));
+    // Every logon of the run waits as long as the user chose, not only those after the next exit.
+    session.Engine().setLoginTimeout(c.loginTimeout);
     session.preferences.openOnStartup = Number(session, "OpenOnStartup", "0") != 0;
     session.preferences.allowSys = Number(session, "AllowSys", "0") != 0;
     c.dataType = Text(session, "DataType");
+    // Earlier versions could leave a password here and in ODBCPassword; it leaves the file at once.
+    if (const QString clean = db::ReopenInformation(c.dataType); clean != c.dataType) {
+        c.dataType = clean;
+        Save(session, "DataType", clean);
+    }
+    if (!Text(session, "ODBCPassword").isEmpty()) Save(session, "ODBCPassword", QString());
     c.databaseName = Text(session, "DatabaseName");
 
     const double viewMode = Number(session, "ViewMode", "1");
@@ -63,7 +72,7 @@ void SaveSettings(db::Session& session, const WindowPlacement& current) {
         Save(session, "ViewMode", QString::number(static_cast<int>(c.viewMode)));
         Save(session, "RecordsetType", QString::number(static_cast<int>(c.recordsetType)));
     };
-    Save(session, "DataType", c.dataType);
+    Save(session, "DataType", db::ReopenInformation(c.dataType));
     Save(session, "DatabaseName", c.databaseName);
     Save(session, "ODBCDatasource", c.odbcDatasource);
     Save(session, "ODBCDatabase", c.odbcDatabase);
@@ -73,6 +82,7 @@ void SaveSettings(db::Session& session, const WindowPlacement& current) {
     Save(session, "ODBCServer", c.odbcServer);
     Save(session, "QueryTimeout", QString::number(c.queryTimeout));
     Save(session, "LoginTimeout", QString::number(c.loginTimeout));
+    session.Engine().setLoginTimeout(c.loginTimeout);
     saveChoices();
     Save(session, "OpenOnStartup", session.preferences.openOnStartup ? QStringLiteral("-1") : QStringLiteral("0"));
     Save(session, "AllowSys", session.preferences.allowSys ? QStringLiteral("-1") : QStringLiteral("0"));
@@ -81,7 +91,7 @@ void SaveSettings(db::Session& session, const WindowPlacement& current) {
         const QString name = db::RecentName(session, k);
         session.Store().SaveUserSetting(QStringLiteral("MRUDatabase%1").arg(k), name);
         session.Store().SaveUserSetting(QStringLiteral("MRUConnect%1").arg(k),
-                                        name.isEmpty() ? QString() : session.menus.Tag(db::RecentItemName(k)));
+                                        name.isEmpty() ? QString() : db::ReopenInformation(session.menus.Tag(db::RecentItemName(k))));
     }
     Save(session, "WindowState", QString::number(current.state));
     if (current.state == 0) {

@@ -17,12 +17,15 @@ struct WindowPlacement {
 // read only for a normal window.
 WindowPlacement RestoreWindowPlacement(const db::Session& session);
 
-// `LoadSettings`: the time-outs, preferences, last database, view mode and recordset type; then the
-// toolbar buttons of the two choices are pressed.
+// `LoadSettings`: the time-outs (the login time-out handed to the engine at once), preferences,
+// last database, view mode and recordset type; then the toolbar buttons of the two choices are
+// pressed. A password an earlier version left in the settings is removed from them.
 void LoadSettings(db::Session& session);
 
-// `SaveSettings`, as the program ends. The ODBC password is written empty: nothing reads it back,
-// and the application's SQL Server password must not sit in a user's file in plain text.
+// `SaveSettings`, as the program ends. No password is written: the ODBC password is written empty
+// (nothing reads it back, and the application's SQL Server password must not sit in a user's file
+// in plain text), and the last database type and the recent list keep their connect strings
+// without one.
 void SaveSettings(db::Session& session, const WindowPlacement& current);
 
 }  // namespace veranth::app

@@ -71,6 +71,7 @@ int DemoSiteCommand(Context& ctx) {
     QString error;
     if (!CreateDemoSite(ctx.engine, ctx.options.arguments.front(), &error)) return ctx.Fail(kErrFileExists, error);
     ctx.out << "Demo site created in " << ctx.options.arguments.front() << Qt::endl;
+    ctx.out << "Its support password (Veranth > Display): " << kDemoSupportPassword << Qt::endl;
     return kExitOk;
 }
 

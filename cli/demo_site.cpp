@@ -3,6 +3,7 @@
 #include "engine/dbengine.h"
 #include "engine/errors.h"
 #include "platform/site_profile.h"
+#include "platform/support_password.h"
 #include "tests/fixtures/corvane_sample.h"
 #include "tests/fixtures/corvane_schema.h"
 
@@ -53,6 +54,9 @@ bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error
         *error = e.description();
         return false;
     }
+    // Without a support password the File menu's open commands could never be shown.
+    if (!platform::SupportPasswordChecker(root).Set(QLatin1String(kDemoSupportPassword), error)) return false;
+    // The profile comes last: a site whose profile exists is complete.
     QSaveFile file(root + QLatin1Char('/') + QLatin1String(platform::kSiteProfileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(profile.toUtf8()) < 0 || !file.commit()) {
         *error = QStringLiteral("The site profile could not be written in %1: %2").arg(root, file.errorString());

@@ -8,9 +8,12 @@ class DBEngine;
 
 namespace veranth::cli {
 
+// The support password of every demo site: a demo is for trying the program, so it is no secret.
+inline constexpr auto kDemoSupportPassword = "demo";
+
 // Creates a demo Corvane site in `dir`: the site profile QOR32.INI (Access storage, folders inside
-// the site), the folders it names, the Corvane databases in them filled with a sample firm, and
-// the security file. An existing profile is
+// the site), the folders it names, the Corvane databases in them filled with a sample firm, the
+// security file, and the support password kDemoSupportPassword. An existing profile is
 // never overwritten: a site that exists is a real one until proven otherwise. Returns false and
 // says why in `error`.
 bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error);

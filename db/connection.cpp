@@ -4,6 +4,7 @@
 #include "db/menu_tree.h"
 #include "db/odbc_open.h"
 #include "db/recent_list.h"
+#include "db/saved_passwords.h"
 #include "db/session.h"
 #include "db/status.h"
 #include "db/transactions.h"
@@ -138,6 +139,7 @@ void OpenDatabaseByType(Session& session, bool nameGiven) {
         if (!nameGiven && !OpensAFile(c.dataType)) c.databaseName = GetFolderOfPath(c.databaseName);
 
         std::shared_ptr<engine::Database> opened;
+        bool rememberedTried = false;
         for (;;) {
             try {
                 c.readOnlyOpen = session.dialogReadOnly;
@@ -159,6 +161,15 @@ void OpenDatabaseByType(Session& session, bool nameGiven) {
                     continue;
                 }
                 if (e.number() == engine::err::kBadPassword) {
+                    // A password remembered from an earlier open is tried once before the user is asked.
+                    if (!rememberedTried) {
+                        rememberedTried = true;
+                        if (const auto remembered = RememberedPassword(session, c.databaseName, c.dataType); remembered && !remembered->isEmpty()) {
+                            connect = QStringLiteral(";pwd=") + *remembered;
+                            session.Status().SetBusy(true);
+                            continue;
+                        }
+                    }
                     const QString password = session.Windows().AskDatabasePassword();
                     if (password.isEmpty()) {
                         ShowStatus(session, QString());
@@ -283,13 +294,16 @@ void NewIsamDatabase(Session& session, const QString& dataType) {
 
 void OpenRecentItem(Session& session, int k) {
     Guarded(session, [&] {
-        session.connection.databaseName = RecentName(session, k);
-        session.connection.dataType = session.menus.Tag(RecentItemName(k));
-        if (!IsOdbc(session.connection.dataType)) {
+        ConnectionState& c = session.connection;
+        c.databaseName = RecentName(session, k);
+        c.dataType = ReopenInformation(session.menus.Tag(RecentItemName(k)));
+        if (!IsOdbc(c.dataType)) {
             OpenDatabaseByType(session, true);
             return;
         }
-        ParseConnectString(session, session.connection.dataType);
+        ParseConnectString(session, c.dataType);
+        // The list keeps no password: the logon is filled with the remembered one, or asks for it.
+        c.odbcPassword = RememberedPassword(session, c.databaseName, c.dataType).value_or(QString());
         OpenODBCDatabase(session, true);
     });
 }

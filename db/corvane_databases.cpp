@@ -16,7 +16,7 @@
 namespace veranth::db {
 namespace {
 
-QString Folder(const char* key) { return platform::ReadSiteSetting(QStringLiteral("Database Paths"), QLatin1String(key)); }
+QString Folder(const char* key) { return platform::ReadSiteFolder(QLatin1String(key)); }
 
 QString FolderOf(CorvaneDatabase which) {
     switch (which) {

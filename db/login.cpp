@@ -10,7 +10,7 @@
 namespace veranth::db {
 
 QString CorvaneSecurityFile() {
-    return platform::ReadSiteSetting(QStringLiteral("Database Paths"), QStringLiteral("Local")) + QStringLiteral("qor.mdw");
+    return platform::ReadSiteFolder(QStringLiteral("Local")) + QStringLiteral("qor.mdw");
 }
 
 QString LoginOk(Session& session, const QString& loginName, const QString& password) {

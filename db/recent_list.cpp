@@ -1,6 +1,7 @@
 #include "db/recent_list.h"
 
 #include "db/menu_tree.h"
+#include "db/saved_passwords.h"
 #include "db/session.h"
 
 namespace veranth::db {
@@ -21,7 +22,15 @@ QString RecentName(const Session& session, int k) { return session.menus.Caption
 void LoadRecentList(Session& session) {
     for (int k = 1; k <= kRecentItemCount; ++k) {
         const QString name = session.Store().GetUserSetting(QStringLiteral("MRUDatabase%1").arg(k), QString());
-        const QString tag = session.Store().GetUserSetting(QStringLiteral("MRUConnect%1").arg(k), QString());
+        const QString connectKey = QStringLiteral("MRUConnect%1").arg(k);
+        QString tag = session.Store().GetUserSetting(connectKey, QString());
+        if (!PasswordOfConnect(tag).isEmpty()) {
+            // Earlier versions kept the password in the tag: it moves to the secret store, if one
+            // answers, and leaves the settings file at once rather than at the next exit.
+            RememberPassword(session, name, tag);
+            tag = ReopenInformation(tag);
+            session.Store().SaveUserSetting(connectKey, tag);
+        }
         SetEntry(session, k, name, name.isEmpty() ? QString() : tag);
     }
 }
@@ -47,7 +56,8 @@ void AddToRecentList(Session& session, const QString& connect) {
     }
     for (int k = found - 1; k >= 1; --k)
         SetEntry(session, k + 1, RecentName(session, k), session.menus.Tag(RecentItemName(k)));
-    SetEntry(session, 1, current, connect.isEmpty() ? QLatin1String(kAccessDataType) : connect);
+    RememberPassword(session, current, connect);
+    SetEntry(session, 1, current, connect.isEmpty() ? QLatin1String(kAccessDataType) : ReopenInformation(connect));
 
     if (session.passwordAccepted) {
         ShowRecentList(session);

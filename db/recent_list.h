@@ -14,14 +14,15 @@ QString RecentName(const Session& session, int k);
 
 // Fills the items from the settings store without showing them: the list is shown only once the
 // support password is accepted, but it is kept whole in memory so an open before that, or an exit,
-// does not lose the entries the user has not seen yet.
+// does not lose the entries the user has not seen yet. A tag that still holds a password (as earlier
+// versions wrote them) is cleaned in the settings at once, its password handed to the secret store.
 void LoadRecentList(Session& session);
 
 // Shows the separator when any item has a name, and every item that has one.
 void ShowRecentList(Session& session);
 
 // `AddToRecentList`: puts the current database at the top. `connect` is the current database's
-// Connect string.
+// Connect string; a password in it is remembered in the secret store, not in the list.
 void AddToRecentList(Session& session, const QString& connect);
 
 }  // namespace veranth::db

@@ -7,6 +7,7 @@
 #include "engine/workspace.h"
 #include "platform/credentials.h"
 #include "platform/prompter.h"
+#include "platform/secret_store.h"
 #include "platform/settings_store.h"
 #include "platform/status_sink.h"
 
@@ -81,6 +82,10 @@ public:
 
     platform::Prompter& Prompter() { return prompter_; }
     platform::StatusSink& Status() { return status_; }
+    // The passwords remembered for the user; none are kept until the program sets a store.
+    platform::SecretStore& Secrets() { return secrets_ ? *secrets_ : noSecrets_; }
+    void SetSecrets(platform::SecretStore* secrets) { secrets_ = secrets; }
+
     platform::SettingsStore& Store() { return store_; }
     const platform::SettingsStore& Store() const { return store_; }
     const platform::YieldHook& Yield() const { return yield_; }
@@ -92,6 +97,8 @@ private:
     platform::Prompter& prompter_;
     platform::StatusSink& status_;
     platform::SettingsStore store_;
+    platform::SecretStore* secrets_ = nullptr;
+    platform::NoSecretStore noSecrets_;
     platform::YieldHook yield_;
 };
 

@@ -84,4 +84,10 @@ QString ReadSiteSetting(const QString& section, const QString& key, const QStrin
     return TrimProfileString(ReadProfileString(SiteProfilePath(dir), section, key, QString(), 255));
 }
 
+QString ReadSiteFolder(const QString& key, const QString& folder) {
+    QString value = ReadSiteSetting(QStringLiteral("Database Paths"), key, folder);
+    if (!value.isEmpty() && !IsPathSeparator(value.back())) value += QLatin1Char('/');
+    return value;
+}
+
 }  // namespace veranth::platform

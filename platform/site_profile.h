@@ -23,4 +23,9 @@ QString SiteProfilePath(const QString& folder);
 // buffer, cleaned by TrimProfileString. A non-empty folder replaces the site directory.
 QString ReadSiteSetting(const QString& section, const QString& key, const QString& folder = QString());
 
+// A folder value of [Database Paths] (Main and Annuity in Access mode, Local, Letters, CTP,
+// License). A file's base name is appended to it directly, so a value written without its final
+// separator gets one: "/srv/corvane" and "/srv/corvane/" both name that folder. Empty stays empty.
+QString ReadSiteFolder(const QString& key, const QString& folder = QString());
+
 }  // namespace veranth::platform

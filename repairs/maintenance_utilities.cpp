@@ -182,8 +182,8 @@ UtilityResult CleanDBTables(db::Session& session) {
     return result;
 }
 
-QString ClearConnectionLocalPath() { return PathSetting("Local") + QStringLiteral("localqor.mdb"); }
-QString ClearConnectionMainPath() { return PathSetting("Main") + QStringLiteral("Mainqor"); }
+QString ClearConnectionLocalPath() { return platform::ReadSiteFolder(QStringLiteral("Local")) + QStringLiteral("localqor.mdb"); }
+QString ClearConnectionMainPath() { return platform::ReadSiteFolder(QStringLiteral("Main")) + QStringLiteral("Mainqor"); }
 
 UtilityResult ClearConnection(db::Session& session) {
     const QString item = QStringLiteral("mnu_DU_ClearConn");

@@ -8,6 +8,9 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libsqlite3-dev unixodbc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # remembered passwords go to the desktop's secret store (the Secret Service through libsecret,
+  # or KDE's wallet), never to a settings file
+  qtkeychain-qt6-dev libsecret-1-0
   # what the file-driver benchmarks compare against: the SQLite shell and the shapefile library's DBF part
   sqlite3 libshp-dev
   # spreadsheets: zip containers, the .xlsx writer, the .xls reader

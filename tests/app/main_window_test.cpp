@@ -9,6 +9,7 @@
 #include "db/recent_list.h"
 #include "db/transactions.h"
 #include "engine/errors.h"
+#include "platform/support_password.h"
 #include "platform/widgets/form_helpers.h"
 #include "tests/support/session_fixture.h"
 
@@ -120,6 +121,7 @@ TEST_F(AppMainWindow, TheGateOpensTheFileMenusAndShowsTheRecentList) {
         f.Store(QStringLiteral("MRUConnect%1").arg(k), QStringLiteral("Microsoft Access"));
     }
     db::LoadRecentList(f.session);
+    ASSERT_TRUE(platform::SupportPasswordChecker(f.SiteDir()).Set(QStringLiteral("x")));
     int shown = 0;
     bool answer = false;
     window.SetPasswordWindow([&] {
@@ -186,6 +188,7 @@ TEST_F(AppMainWindow, TheMainDatabaseFromTheMenuShowsTheRepairItems) {
     QDir().mkpath(data);
     f.WriteSiteProfile("[Database Paths]\nMain=" + data.toUtf8() + "\n");
     f.engine.createDatabase(data + QStringLiteral("Mainqor.mdb"))->close();
+    ASSERT_TRUE(platform::SupportPasswordChecker(f.SiteDir()).Set(QStringLiteral("x")));
     window.SetPasswordWindow([] { return true; });
     window.Load();
     window.Dispatch(QStringLiteral("mnu_DU_Display"));

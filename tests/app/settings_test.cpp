@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "db/connection.h"
 #include "db/menu_tree.h"
 #include "db/recent_list.h"
 #include "tests/support/session_fixture.h"
@@ -13,6 +14,9 @@ class AppSettings : public ::testing::Test {
 protected:
     testing::SessionFixture f;
     db::Session& s = f.session;
+
+    // Every file of the settings folder, as a user would find them on disk.
+    QByteArray SettingsFiles() const { return testing::AllFileBytes(f.dir.Path() + QStringLiteral("/config")); }
 };
 
 TEST_F(AppSettings, FirstRunDefaults) {
@@ -94,6 +98,56 @@ TEST_F(AppSettings, TheRecentListSurvivesARunWithoutThePassword) {
     EXPECT_EQ(f.Stored(QStringLiteral("MRUDatabase1")), QStringLiteral("/srv/Mainqor.mdb"));
     EXPECT_EQ(f.Stored(QStringLiteral("MRUConnect2")), QStringLiteral("Dbase IV;"));
     EXPECT_EQ(f.Stored(QStringLiteral("MRUDatabase3")), QString());
+}
+
+TEST_F(AppSettings, TheStoredLoginTimeoutReachesTheEngine) {
+    f.Store(QStringLiteral("LoginTimeout"), QStringLiteral("7"));
+    LoadSettings(s);
+    EXPECT_EQ(f.engine.loginTimeout(), 7) << "logons of this run wait as the user chose";
+    s.connection.loginTimeout = 45;
+    SaveSettings(s, WindowPlacement{});
+    EXPECT_EQ(f.engine.loginTimeout(), 45);
+}
+
+TEST_F(AppSettings, NoPasswordReachesTheSettingsFiles) {
+    // A protected file opened with its password, reopened from the recent list, and an ODBC source
+    // logged on to: then the program ends.
+    platform::MemorySecretStore secrets;
+    s.SetSecrets(&secrets);
+    f.LogIn();
+    const QString path = f.NewDatabase(QStringLiteral("secret.mdb"));
+    f.engine.setDatabasePassword(path, QString(), QStringLiteral("Dunes-7fq"));
+    s.connection.dataType = QStringLiteral("Microsoft Access");
+    s.connection.databaseName = path;
+    f.windows.passwords = {QStringLiteral("Dunes-7fq")};
+    db::OpenDatabaseByType(s, true);
+    ASSERT_TRUE(s.database) << f.Messages().join(QLatin1Char('|')).toStdString();
+    db::CloseDatabase(s);
+    db::OpenRecentItem(s, 1);
+    ASSERT_TRUE(s.database) << f.Messages().join(QLatin1Char('|')).toStdString();
+    s.connection.databaseName = QStringLiteral("Sales");
+    db::AddToRecentList(s, QStringLiteral("ODBC;DSN=Sales;UID=sa;PWD=Sand-3kx;"));
+    s.connection.databaseName = path;
+    s.connection.odbcPassword = QStringLiteral("Sand-3kx");
+    SaveSettings(s, WindowPlacement{});
+
+    const QByteArray files = SettingsFiles();
+    ASSERT_TRUE(files.contains("MRUConnect1"));
+    EXPECT_FALSE(files.contains("Dunes-7fq")) << files.toStdString();
+    EXPECT_FALSE(files.contains("Sand-3kx")) << files.toStdString();
+    EXPECT_EQ(f.Stored(QStringLiteral("DataType")), QStringLiteral("Microsoft Access"));
+    EXPECT_EQ(f.Stored(QStringLiteral("MRUConnect1")), QStringLiteral("ODBC;DSN=Sales;UID=sa;"));
+    EXPECT_EQ(f.Stored(QStringLiteral("MRUConnect2")), QStringLiteral("Microsoft Access"));
+}
+
+TEST_F(AppSettings, PasswordsLeftByEarlierVersionsLeaveTheFileWhenRead) {
+    f.Store(QStringLiteral("DataType"), QStringLiteral(";pwd=Dunes-7fq"));
+    f.Store(QStringLiteral("ODBCPassword"), QStringLiteral("Sand-3kx"));
+    LoadSettings(s);
+    EXPECT_EQ(s.connection.dataType, QStringLiteral("Microsoft Access"));
+    const QByteArray files = SettingsFiles();
+    EXPECT_FALSE(files.contains("Dunes-7fq")) << files.toStdString();
+    EXPECT_FALSE(files.contains("Sand-3kx")) << files.toStdString();
 }
 
 }  // namespace

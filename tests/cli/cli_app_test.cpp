@@ -82,6 +82,9 @@ TEST(CliApp, DemoSiteWritesAProfileAndNeverOverwritesOne) {
     EXPECT_EQ(read("Main"), dir + QStringLiteral("/data/"));
     EXPECT_EQ(read("Local"), dir + QStringLiteral("/local/"));
     EXPECT_EQ(read("Letters"), QString());
+    // A new user can open the File menu's commands at once: the site has its own support password.
+    EXPECT_TRUE(platform::SupportPasswordChecker(dir).Check(QStringLiteral("demo")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("support password (Veranth > Display): demo"))) << r.out.toStdString();
     for (const char* file : {"/data/Mainqor.mdb", "/data/SLettqor.mdb", "/data/Annuity.mdb", "/data/CTPqor.mdb", "/local/localqor.mdb",
                              "/local/qor.mdw"})
         EXPECT_TRUE(QFile::exists(dir + QLatin1String(file))) << file;

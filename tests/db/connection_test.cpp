@@ -108,7 +108,8 @@ TEST_F(DbConnection, APasswordProtectedFileAsksAndReopensWithThePassword) {
     f.windows.passwords = {QStringLiteral("Dunes")};
     OpenByName(path);
     ASSERT_TRUE(s.database) << f.Messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(s.menus.Tag(RecentItemName(1)), QStringLiteral(";pwd=Dunes"));
+    EXPECT_EQ(s.menus.Tag(RecentItemName(1)), QStringLiteral("Microsoft Access")) << "the password stays out of the list";
+    EXPECT_EQ(s.connection.dataType, QStringLiteral("Microsoft Access"));
 }
 
 TEST_F(DbConnection, AForeignFileOffersARepairAndNoEndsQuietly) {

@@ -1,6 +1,7 @@
 #include "db/corvane_databases.h"
 
 #include "db/connection.h"
+#include "db/login.h"
 #include "tests/support/session_fixture.h"
 
 #include <QDir>
@@ -49,6 +50,23 @@ TEST(DbCorvaneDatabases, TheMainItemOpensTheConfiguredFile) {
     ASSERT_TRUE(OpenSiblingDatabase(f.session, QStringLiteral("SLettqor"), letters, true));
     EXPECT_EQ(letters->name(), data + QStringLiteral("SLettqor.mdb"));
     EXPECT_FALSE(OpenSiblingDatabase(f.session, QStringLiteral("SLettqor"), letters, false)) << "a native file's connect has no MAINQOR";
+}
+
+// Folder values are prefixes; one written without its final '/' still names the folder.
+TEST(DbCorvaneDatabases, AFolderWrittenWithoutItsFinalSeparatorStillOpens) {
+    testing::SessionFixture f;
+    f.LogIn();
+    const QString data = f.dir.Path() + QStringLiteral("/data");
+    const QString local = f.dir.Path() + QStringLiteral("/local");
+    QDir().mkpath(data);
+    f.WriteSiteProfile("[Database Paths]\nMain=" + data.toUtf8() + "\nLocal=" + local.toUtf8() + "\n");
+    f.engine.createDatabase(data + QStringLiteral("/Mainqor.mdb"))->close();
+    EXPECT_EQ(CorvaneAccessPath(CorvaneDatabase::Letters), data + QStringLiteral("/SLettqor"));
+    EXPECT_EQ(CorvaneRepairPath(1), local + QStringLiteral("/Localqor"));
+    EXPECT_EQ(CorvaneSecurityFile(), local + QStringLiteral("/qor.mdw"));
+    OpenCorvaneDatabase(f.session, CorvaneDatabase::Main);
+    ASSERT_TRUE(f.session.database) << f.Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.session.database->name(), data + QStringLiteral("/Mainqor.mdb"));
 }
 
 TEST(DbCorvaneDatabases, RegistrationBatchIsExactAndQuotesSafely) {

@@ -38,9 +38,9 @@ TEST_F(DbRecentList, NewNamesGoOnTopAndTheNinthPushesTheEighthOut) {
 TEST_F(DbRecentList, ReopeningMovesTheNameUpAndLeavesTheRestInPlace) {
     s.passwordAccepted = true;
     for (int i = 8; i >= 1; --i) Open(QStringLiteral("/db/%1.mdb").arg(i));
-    Open(QStringLiteral("/DB/3.MDB"), QStringLiteral(";pwd=x"));  // the same name in another case
+    Open(QStringLiteral("/DB/3.MDB"), QStringLiteral("Dbase IV;"));  // the same name in another case
     EXPECT_EQ(Names(), (QStringList{"/DB/3.MDB", "/db/1.mdb", "/db/2.mdb", "/db/4.mdb", "/db/5.mdb", "/db/6.mdb", "/db/7.mdb", "/db/8.mdb"}));
-    EXPECT_EQ(s.menus.Tag(RecentItemName(1)), QStringLiteral(";pwd=x"));
+    EXPECT_EQ(s.menus.Tag(RecentItemName(1)), QStringLiteral("Dbase IV;"));
     EXPECT_EQ(s.menus.Caption(RecentItemName(3)), QStringLiteral("&3 /db/2.mdb"));
 }
 

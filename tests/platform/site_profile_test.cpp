@@ -2,6 +2,8 @@
 
 #include "tests/support/temp_env.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace veranth::platform {
@@ -74,6 +76,38 @@ TEST_F(PlatformSiteProfile, SiteDirectoryComesFromTheEnvironment) {
     WriteProfile("[Database Paths]\nMain=/demo/\n");
     const ScopedEnv env("VERANTH_SITE_DIR", site.Path());
     EXPECT_EQ(ReadSiteSetting(QStringLiteral("Database Paths"), QStringLiteral("Main")), QStringLiteral("/demo/"));
+}
+
+TEST_F(PlatformSiteProfile, AFolderValueWithoutItsFinalSeparatorGetsOne) {
+    WriteProfile("[Database Paths]\nMain=/srv/corvane/data\nLocal=/srv/corvane/local/\nLetters=C:\\letters\\\nCTP=  /srv/ctp  \nLicense=\n");
+    const struct {
+        const char* key;
+        QString folder;
+    } cases[] = {
+        {"Main", QStringLiteral("/srv/corvane/data/")},
+        {"Local", QStringLiteral("/srv/corvane/local/")},
+        {"Letters", QStringLiteral("C:\\letters\\")},
+        {"CTP", QStringLiteral("/srv/ctp/")},
+        {"License", QString()},  // empty stays empty: the Main folder stands in, or the current one
+        {"Annuity", QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadSiteFolder(QLatin1String(c.key), site.Path()), c.folder) << c.key;
+}
+
+// The README's example is what administrators copy: it must read as the values it shows.
+TEST_F(PlatformSiteProfile, TheReadmeExampleReadsAsItShows) {
+    QFile readme(QStringLiteral(VERANTH_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("```ini\n(\\[Database Paths\\].*?)```"), QRegularExpression::DotMatchesEverythingOption).match(text);
+    ASSERT_TRUE(example.hasMatch());
+    WriteProfile(example.captured(1).toUtf8());
+    EXPECT_EQ(Read("Database Paths", "Database Type"), QStringLiteral("0"));
+    EXPECT_EQ(ReadSiteFolder(QStringLiteral("Main"), site.Path()), QStringLiteral("/srv/corvane/data/"));
+    EXPECT_EQ(ReadSiteFolder(QStringLiteral("Local"), site.Path()), QStringLiteral("/srv/corvane/local/"));
+    EXPECT_EQ(Read("Database Paths", "Letters"), QString());
+    EXPECT_EQ(Read("Database Paths", "CTP"), QString());
 }
 
 }  // namespace

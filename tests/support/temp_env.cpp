@@ -1,6 +1,7 @@
 #include "tests/support/temp_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,6 +27,16 @@ QString TempDir::Write(const QString& name, const QByteArray& bytes) const {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     return path;
+}
+
+QByteArray AllFileBytes(const QString& folder) {
+    QByteArray all;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
 }
 
 }  // namespace veranth::testing

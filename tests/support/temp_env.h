@@ -36,4 +36,8 @@ private:
     QTemporaryDir dir_;
 };
 
+// Every byte of every file below a folder, hidden ones too: for looking for what must never be
+// written there, such as a password.
+QByteArray AllFileBytes(const QString& folder);
+
 }  // namespace veranth::testing
