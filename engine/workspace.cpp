@@ -2,7 +2,6 @@
 
 #include "engine/connect_string.h"
 #include "engine/errors.h"
-#include <set>
 
 namespace veranth::engine {
 
@@ -16,6 +15,7 @@ std::shared_ptr<Database> Workspace::openDatabase(const QString& name, bool excl
     return context_->recorded([&]() -> std::shared_ptr<Database> {
         auto db = context_->kindFor(connect)->open(context_, name, exclusive, readOnly, connect);
         while (db->transactionLevel() < level_) db->beginLevel();
+        if (level_ > 0) join(db);
         databases_.push_back(db);
         return db;
     });
@@ -28,46 +28,55 @@ std::vector<std::shared_ptr<Database>> Workspace::databases() const {
     return out;
 }
 
-// Several Database objects may share one file: each file takes one level, not one per object.
-template <class F>
-void Workspace::forEachTransactionFile(F&& f) {
-    std::set<const void*> seen;
-    for (const auto& db : databases()) {
-        if (seen.insert(db->transactionKey()).second) f(*db);
-    }
+void Workspace::join(const std::shared_ptr<Database>& db) {
+    for (const auto& joined : joined_)
+        if (joined->transactionKey() == db->transactionKey()) return;
+    joined_.push_back(db);
 }
 
 void Workspace::beginTrans() {
     context_->recorded([&] {
-        forEachTransactionFile([&](Database& db) {
-            if (db.transactionLevel() <= level_) db.beginLevel();
-        });
+        for (const auto& db : databases()) join(db);
+        for (const auto& db : joined_)
+            if (db->transactionLevel() <= level_) db->beginLevel();
         ++level_;
     });
 }
 
+void Workspace::endLevel(bool commit) {
+    if (level_ == 0) throw EngineError(err::kNoTransaction);
+    const int ending = level_;
+    --level_;
+    std::optional<EngineError> failure;
+    for (const auto& db : joined_) {
+        if (db->transactionLevel() < ending) continue;
+        try {
+            // Once one has failed to commit, the level is rolled back everywhere.
+            if (commit && !failure) db->commitLevel();
+            else db->rollbackLevel();
+        } catch (const EngineError& e) {
+            if (!failure) failure = e;
+        }
+    }
+    if (level_ == 0) joined_.clear();
+    if (failure) throw *failure;
+}
+
 void Workspace::commitTrans() {
-    context_->recorded([&] {
-        if (level_ == 0) throw EngineError(err::kNoTransaction);
-        forEachTransactionFile([&](Database& db) {
-            if (db.transactionLevel() >= level_) db.commitLevel();
-        });
-        --level_;
-    });
+    context_->recorded([&] { endLevel(true); });
 }
 
 void Workspace::rollback() {
-    context_->recorded([&] {
-        if (level_ == 0) throw EngineError(err::kNoTransaction);
-        forEachTransactionFile([&](Database& db) {
-            if (db.transactionLevel() >= level_) db.rollbackLevel();
-        });
-        --level_;
-    });
+    context_->recorded([&] { endLevel(false); });
 }
 
 void Workspace::close() {
-    while (level_ > 0) rollback();
+    while (level_ > 0) {
+        try {
+            rollback();
+        } catch (const EngineError&) {
+        }
+    }
     for (const auto& db : databases()) db->close();
     databases_.clear();
 }

@@ -11,6 +11,9 @@ namespace veranth::engine {
 // A session of one user. Its transactions span every database open in it: BeginTrans
 // starts a level on each, CommitTrans and Rollback end the innermost level on all of
 // them; levels nest. A database opened during a transaction joins it at the current level.
+// Native files share one transaction, committed to all of them or to none; a database closed
+// before the transaction ends keeps its changes in it, to be committed or rolled back with
+// the rest.
 class Workspace : public std::enable_shared_from_this<Workspace> {
 public:
     Workspace(std::shared_ptr<EngineContext> context, QString name, QString userName);
@@ -32,12 +35,17 @@ public:
     void close();
 
 private:
-    template <class F> void forEachTransactionFile(F&& f);
+    // One database for each transaction the workspace's levels are on (several objects on one
+    // file, or several files on one handle, share one), held until the transaction ends.
+    void join(const std::shared_ptr<Database>& db);
+    // Ends the innermost level on every transaction; a failure rolls the others' level back too.
+    void endLevel(bool commit);
 
     std::shared_ptr<EngineContext> context_;
     QString name_;
     QString userName_;
     std::vector<std::weak_ptr<Database>> databases_;
+    std::vector<std::shared_ptr<Database>> joined_;
     int level_ = 0;
 };
 

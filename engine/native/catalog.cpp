@@ -11,6 +11,15 @@ namespace {
 
 const QStringList kCatalogTables = {"MSysDatabase", "MSysTables", "MSysColumns", "MSysIndexes", "MSysQueries"};
 
+// The catalog's statement with its tables named in the file's schema: several files share one
+// SQLite handle, and each has catalog tables of the same names.
+QString inSchema(Connection& c, const QString& sql) {
+    static const QRegularExpression table(QStringLiteral(R"(\b(FROM|INTO|UPDATE|EXISTS)\s+(MSys\w+|sqlite_master)\b)"));
+    QString out = sql;
+    out.replace(table, QStringLiteral("\\1 ") + quoteName(c.schema()) + QStringLiteral(".\\2"));
+    return out;
+}
+
 void run(Connection& c, const QString& sql, const std::vector<Value>& values) {
     Statement s = c.prepare(sql);
     for (size_t i = 0; i < values.size(); ++i) s.bind(static_cast<int>(i + 1), values[i]);
@@ -23,8 +32,9 @@ Value flag(bool b) { return Value::longValue(b ? 1 : 0); }
 
 std::vector<FieldInfo> inferredFields(Connection& c, const QString& table) {
     std::vector<FieldInfo> fields;
-    Statement s = c.prepare(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"));
+    Statement s = c.prepare(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?, ?) ORDER BY cid"));
     s.bindText(1, table);
+    s.bindText(2, c.schema());
     int position = 0;
     while (s.step()) {
         FieldInfo f;
@@ -44,16 +54,18 @@ std::vector<FieldInfo> inferredFields(Connection& c, const QString& table) {
 
 std::vector<IndexInfo> inferredIndexes(Connection& c, const QString& table) {
     std::vector<IndexInfo> indexes;
-    Statement list = c.prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?)"));
+    Statement list = c.prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?, ?)"));
     list.bindText(1, table);
+    list.bindText(2, c.schema());
     while (list.step()) {
         IndexInfo i;
         i.storageName = list.text(0);
         i.name = list.text(2) == QLatin1String("pk") ? QStringLiteral("PrimaryKey") : i.storageName;
         i.unique = list.int64(1) != 0;
         i.primary = list.text(2) == QLatin1String("pk");
-        Statement cols = c.prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+        Statement cols = c.prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?, ?) WHERE key = 1 ORDER BY seqno"));
         cols.bindText(1, i.storageName);
+        cols.bindText(2, c.schema());
         while (cols.step()) i.keys.push_back({cols.text(0), cols.int64(1) != 0});
         if (!i.keys.empty()) indexes.push_back(i);
     }
@@ -62,9 +74,9 @@ std::vector<IndexInfo> inferredIndexes(Connection& c, const QString& table) {
 
 std::vector<FieldInfo> catalogFields(Connection& c, const QString& table) {
     std::vector<FieldInfo> fields;
-    Statement s = c.prepare(QStringLiteral(
+    Statement s = c.prepare(inSchema(c, QStringLiteral(
         "SELECT Name, Type, Size, Attributes, Required, AllowZeroLength, DefaultValue, ValidationRule, "
-        "ValidationText, OrdinalPosition FROM MSysColumns WHERE TableName = ? ORDER BY OrdinalPosition, rowid"));
+        "ValidationText, OrdinalPosition FROM MSysColumns WHERE TableName = ? ORDER BY OrdinalPosition, rowid")));
     s.bindText(1, table);
     while (s.step()) {
         FieldInfo f;
@@ -88,9 +100,9 @@ std::vector<FieldInfo> catalogFields(Connection& c, const QString& table) {
 
 std::vector<IndexInfo> catalogIndexes(Connection& c, const QString& table) {
     std::vector<IndexInfo> indexes;
-    Statement s = c.prepare(QStringLiteral(
+    Statement s = c.prepare(inSchema(c, QStringLiteral(
         "SELECT Name, StorageName, Fields, IsPrimary, IsUnique, IgnoreNulls, IsRequired, IsForeign "
-        "FROM MSysIndexes WHERE TableName = ? ORDER BY rowid"));
+        "FROM MSysIndexes WHERE TableName = ? ORDER BY rowid")));
     s.bindText(1, table);
     while (s.step()) {
         IndexInfo i;
@@ -112,33 +124,33 @@ std::vector<IndexInfo> catalogIndexes(Connection& c, const QString& table) {
 bool isCatalogTable(const QString& name) { return kCatalogTables.contains(name, Qt::CaseInsensitive); }
 
 bool exists(Connection& c) {
-    Statement s = c.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MSysTables'"));
+    Statement s = c.prepare(inSchema(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MSysTables'")));
     return s.step();
 }
 
 void create(Connection& c) {
     const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS MSysDatabase (Name TEXT PRIMARY KEY%1, Value TEXT)").arg(collate));
-    c.exec(QStringLiteral(
+    c.exec(inSchema(c, QStringLiteral("CREATE TABLE IF NOT EXISTS MSysDatabase (Name TEXT PRIMARY KEY%1, Value TEXT)").arg(collate)));
+    c.exec(inSchema(c, QStringLiteral(
                "CREATE TABLE IF NOT EXISTS MSysTables (Name TEXT PRIMARY KEY%1, Attributes INTEGER NOT NULL DEFAULT 0, "
                "Connect TEXT, SourceTableName TEXT, ValidationRule TEXT, ValidationText TEXT, DateCreated REAL, "
-               "LastUpdated REAL)")
+               "LastUpdated REAL)"))
                .arg(collate));
-    c.exec(QStringLiteral(
+    c.exec(inSchema(c, QStringLiteral(
                "CREATE TABLE IF NOT EXISTS MSysColumns (TableName TEXT NOT NULL%1, Name TEXT NOT NULL%1, "
                "Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, Required INTEGER NOT NULL, "
                "AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT, ValidationRule TEXT, ValidationText TEXT, "
-               "OrdinalPosition INTEGER NOT NULL, AutoNext INTEGER NOT NULL DEFAULT 1, PRIMARY KEY (TableName, Name))")
+               "OrdinalPosition INTEGER NOT NULL, AutoNext INTEGER NOT NULL DEFAULT 1, PRIMARY KEY (TableName, Name))"))
                .arg(collate));
-    c.exec(QStringLiteral(
+    c.exec(inSchema(c, QStringLiteral(
                "CREATE TABLE IF NOT EXISTS MSysIndexes (TableName TEXT NOT NULL%1, Name TEXT NOT NULL%1, "
                "StorageName TEXT NOT NULL, Fields TEXT NOT NULL, IsPrimary INTEGER NOT NULL, IsUnique INTEGER NOT NULL, "
                "IgnoreNulls INTEGER NOT NULL, IsRequired INTEGER NOT NULL, IsForeign INTEGER NOT NULL DEFAULT 0, "
-               "PRIMARY KEY (TableName, Name))")
+               "PRIMARY KEY (TableName, Name))"))
                .arg(collate));
-    c.exec(QStringLiteral(
+    c.exec(inSchema(c, QStringLiteral(
                "CREATE TABLE IF NOT EXISTS MSysQueries (Name TEXT PRIMARY KEY%1, SQL TEXT NOT NULL, Connect TEXT, "
-               "ReturnsRecords INTEGER NOT NULL DEFAULT 1, DateCreated REAL, LastUpdated REAL)")
+               "ReturnsRecords INTEGER NOT NULL DEFAULT 1, DateCreated REAL, LastUpdated REAL)"))
                .arg(collate));
     if (setting(c, QStringLiteral("Format")).isEmpty()) {
         setSetting(c, QStringLiteral("Format"), QLatin1String(kFormatName));
@@ -151,9 +163,9 @@ std::vector<TableInfo> loadTables(Connection& c) {
     const bool hasCatalog = exists(c);
     QHash<QString, TableInfo> described;
     if (hasCatalog) {
-        Statement s = c.prepare(QStringLiteral(
+        Statement s = c.prepare(inSchema(c, QStringLiteral(
             "SELECT Name, Attributes, Connect, SourceTableName, ValidationRule, ValidationText, DateCreated, "
-            "LastUpdated FROM MSysTables"));
+            "LastUpdated FROM MSysTables")));
         while (s.step()) {
             TableInfo t;
             t.name = s.text(0);
@@ -168,8 +180,8 @@ std::vector<TableInfo> loadTables(Connection& c) {
         }
     }
     std::vector<TableInfo> tables;
-    Statement master = c.prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    Statement master = c.prepare(inSchema(c, QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")));
     QStringList stored;
     while (master.step()) stored << master.text(0);
     for (const QString& name : stored) {
@@ -202,8 +214,8 @@ std::vector<TableInfo> loadTables(Connection& c) {
 std::vector<QueryInfo> loadQueries(Connection& c) {
     std::vector<QueryInfo> queries;
     if (!exists(c)) return queries;
-    Statement s = c.prepare(QStringLiteral(
-        "SELECT Name, SQL, Connect, ReturnsRecords, DateCreated, LastUpdated FROM MSysQueries ORDER BY Name"));
+    Statement s = c.prepare(inSchema(c, QStringLiteral(
+        "SELECT Name, SQL, Connect, ReturnsRecords, DateCreated, LastUpdated FROM MSysQueries ORDER BY Name")));
     while (s.step()) {
         QueryInfo q;
         q.name = s.text(0);
@@ -219,8 +231,8 @@ std::vector<QueryInfo> loadQueries(Connection& c) {
 
 void insertTable(Connection& c, const TableInfo& t) {
     const double now = currentDateSerial();
-    run(c, QStringLiteral("INSERT INTO MSysTables (Name, Attributes, Connect, SourceTableName, ValidationRule, "
-                          "ValidationText, DateCreated, LastUpdated) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+    run(c, inSchema(c, QStringLiteral("INSERT INTO MSysTables (Name, Attributes, Connect, SourceTableName, ValidationRule, "
+                          "ValidationText, DateCreated, LastUpdated) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
         {text(t.name), number(t.attributes), text(t.connect), text(t.sourceTableName), text(t.validationRule),
          text(t.validationText), Value::doubleValue(now), Value::doubleValue(now)});
     for (const auto& f : t.fields) insertField(c, t.name, f);
@@ -230,93 +242,98 @@ void insertTable(Connection& c, const TableInfo& t) {
 void deleteTable(Connection& c, const QString& table) {
     for (const char* tableName : {"MSysTables", "MSysColumns", "MSysIndexes"}) {
         const QString column = QLatin1String(tableName) == QLatin1String("MSysTables") ? QStringLiteral("Name") : QStringLiteral("TableName");
-        run(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(tableName), column), {text(table)});
+        run(c, inSchema(c, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(tableName), column)), {text(table)});
     }
 }
 
 void renameTable(Connection& c, const QString& from, const QString& to) {
-    run(c, QStringLiteral("UPDATE MSysTables SET Name = ?, LastUpdated = ? WHERE Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysTables SET Name = ?, LastUpdated = ? WHERE Name = ?")),
         {text(to), Value::doubleValue(currentDateSerial()), text(from)});
-    run(c, QStringLiteral("UPDATE MSysColumns SET TableName = ? WHERE TableName = ?"), {text(to), text(from)});
-    run(c, QStringLiteral("UPDATE MSysIndexes SET TableName = ? WHERE TableName = ?"), {text(to), text(from)});
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysColumns SET TableName = ? WHERE TableName = ?")), {text(to), text(from)});
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysIndexes SET TableName = ? WHERE TableName = ?")), {text(to), text(from)});
 }
 
 void updateTable(Connection& c, const TableInfo& t) {
-    run(c, QStringLiteral("UPDATE MSysTables SET Connect = ?, ValidationRule = ?, ValidationText = ?, LastUpdated = ? "
-                          "WHERE Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysTables SET Connect = ?, ValidationRule = ?, ValidationText = ?, LastUpdated = ? "
+                          "WHERE Name = ?")),
         {text(t.connect), text(t.validationRule), text(t.validationText), Value::doubleValue(currentDateSerial()),
          text(t.name)});
 }
 
 void touchTable(Connection& c, const QString& table) {
-    run(c, QStringLiteral("UPDATE MSysTables SET LastUpdated = ? WHERE Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysTables SET LastUpdated = ? WHERE Name = ?")),
         {Value::doubleValue(currentDateSerial()), text(table)});
 }
 
 void insertField(Connection& c, const QString& table, const FieldInfo& f) {
-    run(c, QStringLiteral("INSERT INTO MSysColumns (TableName, Name, Type, Size, Attributes, Required, AllowZeroLength, "
+    run(c, inSchema(c, QStringLiteral("INSERT INTO MSysColumns (TableName, Name, Type, Size, Attributes, Required, AllowZeroLength, "
                           "DefaultValue, ValidationRule, ValidationText, OrdinalPosition) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
         {text(table), text(f.name), number(static_cast<int>(f.type)), number(f.size), number(f.attributes),
          flag(f.required), flag(f.allowZeroLength), text(f.defaultValue), text(f.validationRule),
          text(f.validationText), number(f.ordinalPosition)});
 }
 
 void deleteField(Connection& c, const QString& table, const QString& field) {
-    run(c, QStringLiteral("DELETE FROM MSysColumns WHERE TableName = ? AND Name = ?"), {text(table), text(field)});
+    run(c, inSchema(c, QStringLiteral("DELETE FROM MSysColumns WHERE TableName = ? AND Name = ?")), {text(table), text(field)});
 }
 
 void renameField(Connection& c, const QString& table, const QString& from, const QString& to) {
-    run(c, QStringLiteral("UPDATE MSysColumns SET Name = ? WHERE TableName = ? AND Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysColumns SET Name = ? WHERE TableName = ? AND Name = ?")),
         {text(to), text(table), text(from)});
 }
 
 void updateField(Connection& c, const QString& table, const FieldInfo& f) {
-    run(c, QStringLiteral("UPDATE MSysColumns SET Required = ?, AllowZeroLength = ?, DefaultValue = ?, "
-                          "ValidationRule = ?, ValidationText = ?, OrdinalPosition = ? WHERE TableName = ? AND Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysColumns SET Required = ?, AllowZeroLength = ?, DefaultValue = ?, "
+                          "ValidationRule = ?, ValidationText = ?, OrdinalPosition = ? WHERE TableName = ? AND Name = ?")),
         {flag(f.required), flag(f.allowZeroLength), text(f.defaultValue), text(f.validationRule),
          text(f.validationText), number(f.ordinalPosition), text(table), text(f.name)});
 }
 
 void insertIndex(Connection& c, const QString& table, const IndexInfo& i) {
-    run(c, QStringLiteral("INSERT INTO MSysIndexes (TableName, Name, StorageName, Fields, IsPrimary, IsUnique, "
-                          "IgnoreNulls, IsRequired, IsForeign) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    run(c, inSchema(c, QStringLiteral("INSERT INTO MSysIndexes (TableName, Name, StorageName, Fields, IsPrimary, IsUnique, "
+                          "IgnoreNulls, IsRequired, IsForeign) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
         {text(table), text(i.name), text(i.storageName), text(i.fieldsText()), flag(i.primary),
          flag(i.unique || i.primary), flag(i.ignoreNulls), flag(i.required || i.primary), flag(i.foreign)});
 }
 
 void deleteIndex(Connection& c, const QString& table, const QString& index) {
-    run(c, QStringLiteral("DELETE FROM MSysIndexes WHERE TableName = ? AND Name = ?"), {text(table), text(index)});
+    run(c, inSchema(c, QStringLiteral("DELETE FROM MSysIndexes WHERE TableName = ? AND Name = ?")), {text(table), text(index)});
 }
 
 void renameIndex(Connection& c, const QString& table, const QString& from, const QString& to) {
-    run(c, QStringLiteral("UPDATE MSysIndexes SET Name = ? WHERE TableName = ? AND Name = ?"),
+    run(c, inSchema(c, QStringLiteral("UPDATE MSysIndexes SET Name = ? WHERE TableName = ? AND Name = ?")),
         {text(to), text(table), text(from)});
 }
 
 void saveQuery(Connection& c, const QueryInfo& q, const QString& previousName) {
     const double now = currentDateSerial();
-    run(c, QStringLiteral("DELETE FROM MSysQueries WHERE Name = ?"), {text(previousName)});
-    run(c, QStringLiteral("INSERT INTO MSysQueries (Name, SQL, Connect, ReturnsRecords, DateCreated, LastUpdated) "
-                          "VALUES (?, ?, ?, ?, ?, ?)"),
+    run(c, inSchema(c, QStringLiteral("DELETE FROM MSysQueries WHERE Name = ?")), {text(previousName)});
+    run(c, inSchema(c, QStringLiteral("INSERT INTO MSysQueries (Name, SQL, Connect, ReturnsRecords, DateCreated, LastUpdated) "
+                          "VALUES (?, ?, ?, ?, ?, ?)")),
         {text(q.name), text(q.sql), text(q.connect), flag(q.returnsRecords),
          Value::doubleValue(q.dateCreated > 0 ? q.dateCreated : now), Value::doubleValue(now)});
 }
 
 void deleteQuery(Connection& c, const QString& name) {
-    run(c, QStringLiteral("DELETE FROM MSysQueries WHERE Name = ?"), {text(name)});
+    run(c, inSchema(c, QStringLiteral("DELETE FROM MSysQueries WHERE Name = ?")), {text(name)});
 }
 
 QString setting(Connection& c, const QString& key) {
-    Statement check = c.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MSysDatabase'"));
+    Statement check = c.prepare(inSchema(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'MSysDatabase'")));
     if (!check.step()) return QString();
-    Statement s = c.prepare(QStringLiteral("SELECT Value FROM MSysDatabase WHERE Name = ?"));
+    Statement s = c.prepare(inSchema(c, QStringLiteral("SELECT Value FROM MSysDatabase WHERE Name = ?")));
     s.bindText(1, key);
     return s.step() ? s.text(0) : QString();
 }
 
 void setSetting(Connection& c, const QString& key, const QString& value) {
-    run(c, QStringLiteral("INSERT OR REPLACE INTO MSysDatabase (Name, Value) VALUES (?, ?)"), {text(key), text(value)});
+    run(c, inSchema(c, QStringLiteral("INSERT OR REPLACE INTO MSysDatabase (Name, Value) VALUES (?, ?)")), {text(key), text(value)});
+}
+
+void countDesignChange(Connection& c) {
+    const QString now = setting(c, QLatin1String(kDesignVersionKey));
+    setSetting(c, QLatin1String(kDesignVersionKey), QString::number(now.toLongLong() + 1));
 }
 
 QString storageType(const FieldInfo& f) {

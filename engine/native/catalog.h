@@ -41,6 +41,11 @@ void touchTable(Connection& c, const QString& table);
 QString setting(Connection& c, const QString& key);
 void setSetting(Connection& c, const QString& key, const QString& value);
 
+// The setting counting the changes of the catalog, so another process's change of a query or a
+// property is noticed as SQLite's schema cookie shows a change of a table.
+inline constexpr const char* kDesignVersionKey = "DesignVersion";
+void countDesignChange(Connection& c);
+
 // The SQLite column type that stores a field and reads back as the same field type.
 QString storageType(const FieldInfo& f);
 // Reads a declared column type written by storageType (or by another tool).

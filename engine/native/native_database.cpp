@@ -58,6 +58,7 @@ std::shared_ptr<NativeDatabase> NativeDatabase::open(std::shared_ptr<EngineConte
     std::shared_ptr<NativeDatabase> db(new NativeDatabase());
     db->context_ = std::move(context);
     db->file_ = std::move(file);
+    db->group_ = db->file_->sharedGroup();
     db->path_ = std::move(path);
     db->connect_ = std::move(connect);
     db->readOnly_ = readOnly;
@@ -107,14 +108,19 @@ QString NativeDatabase::version() const { return QStringLiteral("Veranth %1").ar
 void NativeDatabase::atomically(const std::function<void()>& change) {
     SharedFile& f = file();
     f.beforeWrite();
-    Connection& c = f.connection();
-    c.exec(QStringLiteral("SAVEPOINT veranth_change"));
+    FileGroup& group = f.group();
+    group.beginChange();
     try {
         change();
-        c.exec(QStringLiteral("RELEASE veranth_change"));
+        if (catalog::exists(f.connection())) catalog::countDesignChange(f.connection());
     } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK TO veranth_change"));
-        c.exec(QStringLiteral("RELEASE veranth_change"));
+        group.undoChange();
+        f.schemaChanged();
+        throw;
+    }
+    try {
+        group.endChange();
+    } catch (...) {
         f.schemaChanged();
         throw;
     }
@@ -123,6 +129,7 @@ void NativeDatabase::atomically(const std::function<void()>& change) {
 
 void NativeDatabase::reloadIfChanged() {
     SharedFile& f = file();
+    f.noticeOtherChanges(false);
     if (loadedGeneration_ == f.schemaGeneration()) return;
     std::vector<std::shared_ptr<TableDef>> tables;
     std::weak_ptr<SchemaStore> store = std::static_pointer_cast<SchemaStore>(shared_from_this());
@@ -140,22 +147,43 @@ void NativeDatabase::reloadIfChanged() {
     }
     queryDefs_.load(std::move(queries));
     catalogView_ = std::move(view);
+    f.catalogRead();
     loadedGeneration_ = f.schemaGeneration();
 }
 
+bool NativeDatabase::isCatalogMiss(const EngineError& e) {
+    switch (e.number()) {
+    case err::kInputTableNotFound:
+    case err::kTooFewParameters:
+    case err::kItemNotFound:
+    case err::kTableExists: return true;
+    default: return false;
+    }
+}
+
 Collection<TableDef>& NativeDatabase::tableDefs() {
-    recorded([&] { reloadIfChanged(); });
+    recorded([&] {
+        file().noticeOtherChanges(true);
+        reloadIfChanged();
+    });
     return tableDefs_;
 }
 
 Collection<QueryDef>& NativeDatabase::queryDefs() {
-    recorded([&] { reloadIfChanged(); });
+    recorded([&] {
+        file().noticeOtherChanges(true);
+        reloadIfChanged();
+    });
     return queryDefs_;
 }
 
 TableInfo NativeDatabase::describedTable(const QString& table) {
     reloadIfChanged();
     auto t = tableDefs_.find(table);
+    if (!t && file().noticeOtherChanges(true)) {
+        reloadIfChanged();
+        t = tableDefs_.find(table);
+    }
     if (!t) throw EngineError(err::kInputTableNotFound, table);
     return t->info();
 }
@@ -164,7 +192,7 @@ TableInfo NativeDatabase::describedTable(const QString& table) {
 void NativeDatabase::adoptTable(const TableInfo& table) {
     Connection& c = connection();
     if (!catalog::exists(c)) catalog::create(c);
-    Statement s = c.prepare(QStringLiteral("SELECT 1 FROM MSysTables WHERE Name = ?"));
+    Statement s = c.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Name = ?").arg(c.qualified(QStringLiteral("MSysTables"))));
     s.bindText(1, table.name);
     if (!s.step()) catalog::insertTable(c, table);
 }
@@ -186,7 +214,7 @@ void NativeDatabase::createIndexStorage(const TableInfo& table, IndexInfo& index
     Connection& c = connection();
     if (index.primary || index.required) {
         Statement s = c.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1")
-                                    .arg(quoteName(table.name), notNull.join(QStringLiteral(" AND "))));
+                                    .arg(connection().qualified(table.name), notNull.join(QStringLiteral(" AND "))));
         if (s.step())
             throw EngineError::withDescription(
                 err::kRequiredIsNull,
@@ -195,7 +223,7 @@ void NativeDatabase::createIndexStorage(const TableInfo& table, IndexInfo& index
     index.storageName = QStringLiteral("%1_%2").arg(table.name.left(20), QUuid::createUuid().toString(QUuid::Id128).left(12));
     const bool unique = index.unique || index.primary;
     QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(index.storageName), quoteName(table.name),
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(), c.qualified(index.storageName), quoteName(table.name),
                            columns.join(QStringLiteral(", ")));
     if (index.ignoreNulls) sql += QStringLiteral(" WHERE ") + notNull.join(QStringLiteral(" AND "));
     try {
@@ -210,12 +238,14 @@ void NativeDatabase::createIndexStorage(const TableInfo& table, IndexInfo& index
     }
 }
 
-// Joins the files of existing attachments while no transaction can be open yet; a source
-// that is missing now is reported when its table is opened.
+// Joins the files of existing attachments; a source that is missing now is reported when its
+// table is opened.
 void NativeDatabase::attachKnownSources() {
-    if (file().level() > 0 || !catalog::exists(connection())) return;
+    if (!catalog::exists(connection())) return;
     Statement s = connection().prepare(
-        QStringLiteral("SELECT Connect FROM MSysTables WHERE (Attributes & %1) <> 0").arg(table_attr::kAttached));
+        QStringLiteral("SELECT Connect FROM %1 WHERE (Attributes & %2) <> 0")
+            .arg(connection().qualified(QStringLiteral("MSysTables")))
+            .arg(table_attr::kAttached));
     QStringList connects;
     while (s.step()) connects << s.text(0);
     for (const QString& connect : connects) {
@@ -290,7 +320,7 @@ void NativeDatabase::createTable(const TableInfo& given) {
         atomically([&] {
             Connection& c = connection();
             if (!catalog::exists(c)) catalog::create(c);
-            c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table.name), columns.join(QStringLiteral(", "))));
+            c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(connection().qualified(table.name), columns.join(QStringLiteral(", "))));
             TableInfo withoutIndexes = table;
             withoutIndexes.indexes.clear();
             catalog::insertTable(c, withoutIndexes);
@@ -309,7 +339,7 @@ void NativeDatabase::dropTable(const QString& name) {
         const TableInfo table = describedTable(name);
         if (table.isSystem()) throw EngineError(err::kReadOnly, name);
         atomically([&] {
-            if (!table.isAttached()) connection().exec(QStringLiteral("DROP TABLE %1").arg(quoteName(table.name)));
+            if (!table.isAttached()) connection().exec(QStringLiteral("DROP TABLE %1").arg(connection().qualified(table.name)));
             if (catalog::exists(connection())) catalog::deleteTable(connection(), table.name);
         });
     });
@@ -325,7 +355,7 @@ void NativeDatabase::renameTable(const QString& from, const QString& to) {
         atomically([&] {
             adoptTable(table);
             if (!table.isAttached())
-                connection().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(table.name), quoteName(to)));
+                connection().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(connection().qualified(table.name), quoteName(to)));
             catalog::renameTable(connection(), table.name, to);
         });
     });
@@ -354,13 +384,13 @@ void NativeDatabase::addField(const QString& tableName, const FieldInfo& given) 
             throw EngineError(err::kInvalidArgumentEngine, QStringLiteral("a Text field holds 1 to 255 characters"));
         atomically([&] {
             adoptTable(table);
-            connection().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table.name), columnDefinition(field)));
+            connection().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(connection().qualified(table.name), columnDefinition(field)));
             // The rows already there are numbered 1..n in their order; the next new row's counter
             // follows on from the highest of them.
             if (field.isAutoIncrement())
                 connection().exec(QStringLiteral("UPDATE %1 SET %2 = numbered.n FROM (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) AS n "
                                                  "FROM %1) AS numbered WHERE %1.rowid = numbered.r")
-                                      .arg(quoteName(table.name), quoteName(field.name)));
+                                      .arg(connection().qualified(table.name), quoteName(field.name)));
             catalog::insertField(connection(), table.name, field);
             catalog::touchTable(connection(), table.name);
         });
@@ -393,11 +423,11 @@ void NativeDatabase::changeFieldType(const QString& tableName, const FieldInfo& 
         atomically([&] {
             adoptTable(table);
             Connection& c = connection();
-            c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table.name), columnDefinition(scratch)));
+            c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(connection().qualified(table.name), columnDefinition(scratch)));
             // Every stored value is converted by the new type's rules; one that does not fit fails
             // the whole change, so no value is lost or cut on the way.
-            Statement read = c.prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoteName(old.name), quoteName(table.name)));
-            Statement write = c.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoteName(table.name), quoteName(scratch.name)));
+            Statement read = c.prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoteName(old.name), connection().qualified(table.name)));
+            Statement write = c.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(connection().qualified(table.name), quoteName(scratch.name)));
             while (read.step()) {
                 const Value value = read.value(1, old.type);
                 if (value.isNull()) continue;
@@ -409,9 +439,9 @@ void NativeDatabase::changeFieldType(const QString& tableName, const FieldInfo& 
                 write.bindInt64(2, read.int64(0));
                 write.step();
             }
-            c.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(table.name), quoteName(old.name)));
+            c.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(connection().qualified(table.name), quoteName(old.name)));
             c.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                       .arg(quoteName(table.name), quoteName(scratch.name), quoteName(old.name)));
+                       .arg(connection().qualified(table.name), quoteName(scratch.name), quoteName(old.name)));
             catalog::deleteField(c, table.name, old.name);
             catalog::insertField(c, table.name, changed);
             catalog::touchTable(c, table.name);
@@ -426,7 +456,7 @@ void NativeDatabase::dropField(const QString& tableName, const QString& fieldNam
         const FieldInfo* field = unindexedField(table, fieldName);
         atomically([&] {
             adoptTable(table);
-            connection().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(table.name), quoteName(field->name)));
+            connection().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(connection().qualified(table.name), quoteName(field->name)));
             catalog::deleteField(connection(), table.name, field->name);
             catalog::touchTable(connection(), table.name);
         });
@@ -444,7 +474,7 @@ void NativeDatabase::renameField(const QString& tableName, const QString& from, 
         atomically([&] {
             adoptTable(table);
             connection().exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                                  .arg(quoteName(table.name), quoteName(field->name), quoteName(to)));
+                                  .arg(connection().qualified(table.name), quoteName(field->name), quoteName(to)));
             catalog::renameField(connection(), table.name, field->name, to);
             // Index field lists name the field too.
             for (IndexInfo index : table.indexes) {
@@ -470,7 +500,7 @@ void NativeDatabase::updateField(const QString& tableName, const FieldInfo& chan
         if (!current) throw EngineError(err::kItemNotFound, changed.name);
         const QString column = quoteName(current->name);
         auto anyRow = [&](const QString& condition) {
-            Statement s = connection().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoteName(table.name), condition));
+            Statement s = connection().prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(connection().qualified(table.name), condition));
             return s.step();
         };
         if (changed.required && !current->required && anyRow(column + QStringLiteral(" IS NULL")))
@@ -516,7 +546,7 @@ void NativeDatabase::dropIndex(const QString& tableName, const QString& indexNam
         if (!found) throw EngineError(err::kItemNotFound, indexName);
         atomically([&] {
             adoptTable(table);
-            connection().exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(found->storageName)));
+            connection().exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(connection().qualified(found->storageName)));
             catalog::deleteIndex(connection(), table.name, found->name);
             catalog::touchTable(connection(), table.name);
         });
@@ -539,7 +569,7 @@ void NativeDatabase::renameIndex(const QString& tableName, const QString& from, 
 std::int64_t NativeDatabase::countRows(const QString& tableName) {
     return recorded([&] {
         const TableInfo table = describedTable(tableName);
-        const QString place = table.isAttached() ? attachedSource(table).place.sql() : quoteName(table.name);
+        const QString place = table.isAttached() ? attachedSource(table).place.sql() : connection().qualified(table.name);
         Statement s = connection().prepare(QStringLiteral("SELECT count(*) FROM %1").arg(place));
         s.step();
         return s.int64(0);
@@ -547,49 +577,51 @@ std::int64_t NativeDatabase::countRows(const QString& tableName) {
 }
 
 std::shared_ptr<Recordset> NativeDatabase::openRecordset(const QString& source, RecordsetType type, int options) {
-    return recorded([&]() -> std::shared_ptr<Recordset> {
-        reloadIfChanged();
-        const bool readOnly = readOnly_ || (options & rs_option::kReadOnly);
-        if (auto table = tableDefs_.find(source.trimmed())) {
-            TableInfo info = table->info();
-            TablePlace place{QStringLiteral("main"), info.name};
-            if (table->isAttached() && !isNativeAttachment(info.connect)) {
-                // Another kind's table opens through its own database, which knows how to page it.
-                if (type == RecordsetType::Table)
-                    throw EngineError(err::kNotSupported,
-                                      QStringLiteral("An attached table opens as a dynaset or a snapshot, not as a table."));
-                const QString sourceName = info.sourceTableName.isEmpty() ? info.name : info.sourceTableName;
-                return bridgeOf(info).database().openRecordset(
-                    sourceName, type == RecordsetType::Default ? RecordsetType::Dynaset : type, options);
-            }
-            if (table->isAttached()) {
-                if (type == RecordsetType::Table)
-                    throw EngineError(err::kNotSupported,
-                                      QStringLiteral("An attached table opens as a dynaset or a snapshot, not as a table."));
-                AttachedSource source = attachedSource(info);
-                info = source.design;
-                place = source.place;
-                if (type == RecordsetType::Default) type = RecordsetType::Dynaset;
-            }
-            const bool forwardOnly = type == RecordsetType::ForwardOnly || (options & rs_option::kForwardOnly);
-            if (type == RecordsetType::Snapshot || forwardOnly) {
-                QStringList columns;
-                for (const auto& f : info.fields) columns << quoteName(f.name);
-                auto backend = std::make_shared<MaterialisedBackend>(
-                    file_, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), place.sql()),
-                    BoundValues{}, info.fields, forwardOnly);
-                return Recordset::open(forwardOnly ? RecordsetType::ForwardOnly : RecordsetType::Snapshot, info.name,
-                                       backend, true, context_->errors);
-            }
-            auto backend = std::make_shared<KeysetBackend>(file_, info, WhereOrder{}, !readOnly && table->updatable(),
-                                                           QStringLiteral("System tables cannot be changed."), place);
-            if (options & rs_option::kAppendOnly) backend->startEmpty();
-            const RecordsetType actual = type == RecordsetType::Default ? RecordsetType::Table : type;
-            return Recordset::open(actual, info.name, backend, readOnly, context_->errors);
+    return recorded([&] { return withCurrentDesign([&] { return openRecordsetNow(source, type, options); }); });
+}
+
+std::shared_ptr<Recordset> NativeDatabase::openRecordsetNow(const QString& source, RecordsetType type, int options) {
+    reloadIfChanged();
+    const bool readOnly = readOnly_ || (options & rs_option::kReadOnly);
+    if (auto table = tableDefs_.find(source.trimmed())) {
+        TableInfo info = table->info();
+        TablePlace place{file().schema(), info.name};
+        if (table->isAttached() && !isNativeAttachment(info.connect)) {
+            // Another kind's table opens through its own database, which knows how to page it.
+            if (type == RecordsetType::Table)
+                throw EngineError(err::kNotSupported,
+                                  QStringLiteral("An attached table opens as a dynaset or a snapshot, not as a table."));
+            const QString sourceName = info.sourceTableName.isEmpty() ? info.name : info.sourceTableName;
+            return bridgeOf(info).database().openRecordset(
+                sourceName, type == RecordsetType::Default ? RecordsetType::Dynaset : type, options);
         }
-        if (auto query = queryDefs_.find(source.trimmed())) return openQuery(*query, type, options);
-        return openStatement(source, source, nullptr, type, options);
-    });
+        if (table->isAttached()) {
+            if (type == RecordsetType::Table)
+                throw EngineError(err::kNotSupported,
+                                  QStringLiteral("An attached table opens as a dynaset or a snapshot, not as a table."));
+            AttachedSource source = attachedSource(info);
+            info = source.design;
+            place = source.place;
+            if (type == RecordsetType::Default) type = RecordsetType::Dynaset;
+        }
+        const bool forwardOnly = type == RecordsetType::ForwardOnly || (options & rs_option::kForwardOnly);
+        if (type == RecordsetType::Snapshot || forwardOnly) {
+            QStringList columns;
+            for (const auto& f : info.fields) columns << quoteName(f.name);
+            auto backend = std::make_shared<MaterialisedBackend>(
+                file_, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), place.sql()),
+                BoundValues{}, info.fields, forwardOnly);
+            return Recordset::open(forwardOnly ? RecordsetType::ForwardOnly : RecordsetType::Snapshot, info.name,
+                                   backend, true, context_->errors);
+        }
+        auto backend = std::make_shared<KeysetBackend>(file_, info, WhereOrder{}, !readOnly && table->updatable(),
+                                                       QStringLiteral("System tables cannot be changed."), place);
+        if (options & rs_option::kAppendOnly) backend->startEmpty();
+        const RecordsetType actual = type == RecordsetType::Default ? RecordsetType::Table : type;
+        return Recordset::open(actual, info.name, backend, readOnly, context_->errors);
+    }
+    if (auto query = queryDefs_.find(source.trimmed())) return openQuery(*query, type, options);
+    return openStatement(source, source, nullptr, type, options);
 }
 
 void NativeDatabase::saveQuery(const QueryInfo& info, const QString& previousName) {
@@ -633,10 +665,10 @@ void NativeDatabase::newPassword(const QString& oldPassword, const QString& pass
     });
 }
 
-void NativeDatabase::beginLevel() { file().beginLevel(); }
-void NativeDatabase::commitLevel() { file().commitLevel(); }
-void NativeDatabase::rollbackLevel() { file().rollbackLevel(); }
-int NativeDatabase::transactionLevel() const { return file_ ? file_->level() : 0; }
+void NativeDatabase::beginLevel() { group_->beginLevel(); }
+void NativeDatabase::commitLevel() { group_->commitLevel(); }
+void NativeDatabase::rollbackLevel() { group_->rollbackLevel(); }
+int NativeDatabase::transactionLevel() const { return group_ ? group_->level() : 0; }
 
 void NativeDatabase::close() {
     file_.reset();

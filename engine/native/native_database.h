@@ -47,7 +47,8 @@ public:
     void commitLevel() override;
     void rollbackLevel() override;
     int transactionLevel() const override;
-    const void* transactionKey() const override { return file_.get(); }
+    // Every file reached through one handle shares its transaction.
+    const void* transactionKey() const override { return group_.get(); }
 
     // Sets or removes (empty) the database password; the old one must be given.
     void newPassword(const QString& oldPassword, const QString& newPassword);
@@ -80,7 +81,22 @@ private:
     // Runs a change as one unit: all of it or none of it.
     void atomically(const std::function<void()>& change);
     void reloadIfChanged();
+    // A name not found, or found where it no longer is: what a design changed by another process
+    // looks like until the catalog is read again.
+    static bool isCatalogMiss(const EngineError& e);
+    // Runs `f`; when it fails on a name and another process has changed the design meanwhile, the
+    // catalog is read again and `f` runs once more. `f` must change nothing before it fails.
+    template <class F>
+    auto withCurrentDesign(F&& f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (const EngineError& e) {
+            if (!isCatalogMiss(e) || !file().noticeOtherChanges(true)) throw;
+        }
+        return f();
+    }
     TableInfo describedTable(const QString& table);
+    std::shared_ptr<Recordset> openRecordsetNow(const QString& source, RecordsetType type, int options);
     void adoptTable(const TableInfo& table);
     // The field of the table by that name, when no index uses it (3265 or 3219 otherwise).
     static const FieldInfo* unindexedField(const TableInfo& table, const QString& fieldName);
@@ -120,6 +136,9 @@ private:
 
     std::shared_ptr<EngineContext> context_;
     std::shared_ptr<SharedFile> file_;
+    // Kept after close: changes made through this database stay in the open transaction, which
+    // the workspace still ends on every file at once.
+    std::shared_ptr<FileGroup> group_;
     QString path_;
     QString connect_;
     bool readOnly_ = false;

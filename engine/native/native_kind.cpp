@@ -19,7 +19,7 @@ constexpr qint64 kCheckedAtOpenBytes = 32 * 1024 * 1024;
 
 void checkForDamage(Connection& connection, const QString& path) {
     if (QFileInfo(path).size() > kCheckedAtOpenBytes) return;
-    Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    Statement check = connection.prepare(QStringLiteral("PRAGMA %1.quick_check(1)").arg(quoteName(connection.schema())));
     if (check.step() && check.text(0) != QLatin1String("ok"))
         throw EngineError(err::kDamagedDatabase, path, QStringLiteral("Repairing the database may recover it."));
 }

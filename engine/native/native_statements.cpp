@@ -126,21 +126,22 @@ void NativeDatabase::execute(const QString& text, int options) {
         // A native file has no server behind it: pass-through text the dialect cannot read is
         // SQLite's own. Text the dialect reads still goes through it, so values are stored right.
         if ((options & exec_option::kSqlPassThrough) && !readsAsDialect(text)) return runSqlite(text);
-        runStatement(text, nullptr);
+        withCurrentDesign([&] { runStatement(text, nullptr); });
     });
 }
 
 void NativeDatabase::executeQuery(const QueryDef& query, int) {
     recorded([&] {
         if (query.returnsRecords()) throw EngineError(err::kCannotExecuteSelect);
-        runStatement(query.sql(), &const_cast<QueryDef&>(query).parameters());
+        withCurrentDesign([&] { runStatement(query.sql(), &const_cast<QueryDef&>(query).parameters()); });
     });
 }
 
 std::shared_ptr<Recordset> NativeDatabase::openQuery(const QueryDef& query, RecordsetType type, int options) {
     return recorded([&] {
         const QString name = query.isTemporary() ? query.sql() : query.name();
-        return openStatement(name, query.sql(), &const_cast<QueryDef&>(query).parameters(), type, options);
+        return withCurrentDesign(
+            [&] { return openStatement(name, query.sql(), &const_cast<QueryDef&>(query).parameters(), type, options); });
     });
 }
 
@@ -165,17 +166,20 @@ void NativeDatabase::runStatement(const QString& text, const Collection<Paramete
 void NativeDatabase::runTranslation(const sql::Translation& t, const StatementCatalog& catalog, const BoundValues& values) {
     SharedFile& f = file();
     f.beforeWrite();
-    Connection& c = f.connection();
+    FileGroup& group = f.group();
     std::vector<std::function<void()>> undoElsewhere;
-    c.exec(QStringLiteral("SAVEPOINT veranth_statement"));
+    group.beginChange();
+    bool changed = false;
     try {
         for (const sql::DefinitionStep& step : t.definitions) carryOut(step, catalog, undoElsewhere);
         const std::int64_t affected = t.sql.isEmpty() ? 0 : runWrites(t, catalog, values);
-        c.exec(QStringLiteral("RELEASE veranth_statement"));
+        changed = true;
+        // Outside a transaction this is the commit, which may still fail (a file locked by
+        // another process): then nothing of the statement stays.
+        group.endChange();
         setRecordsAffected(affected);
     } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK TO veranth_statement"));
-        c.exec(QStringLiteral("RELEASE veranth_statement"));
+        if (!changed) group.undoChange();
         for (auto it = undoElsewhere.rbegin(); it != undoElsewhere.rend(); ++it) {
             try {
                 (*it)();
@@ -296,15 +300,34 @@ void NativeDatabase::carryOut(const sql::DefinitionStep& step, const StatementCa
 
 void NativeDatabase::runSqlite(const QString& sqliteSql) {
     requireWritable();
-    Connection& c = connection();
+    // SQLite's own text names tables without a schema, which on a handle shared with other files
+    // could find another file's table: it runs where the file is the main schema, on a
+    // connection of its own when no transaction needs it to be on the shared one.
+    std::unique_ptr<Connection> own;
+    if (file().schema() != QLatin1String("main")) {
+        if (file().group().level() > 0)
+            throw EngineError(err::kInvalidOperation,
+                              QStringLiteral("SQLite's own statements cannot run on '%1' inside a transaction that "
+                                             "spans several files; commit or roll back first.")
+                                  .arg(path_));
+        own = Connection::open(file().path(), false, false);
+    }
+    Connection& c = own ? *own : connection();
     Statement s = c.prepare(sqliteSql);
     if (s.columnCount() > 0) throw EngineError(err::kCannotExecuteSelect);
     std::int64_t affected = 0;
-    atomically([&] {
+    if (own) {
         while (s.step()) {
         }
         affected = c.changes();
-    });
+        file().schemaChanged();
+    } else {
+        atomically([&] {
+            while (s.step()) {
+            }
+            affected = c.changes();
+        });
+    }
     setRecordsAffected(affected);
 }
 

@@ -90,6 +90,7 @@ KeysetBackend::KeysetBackend(std::shared_ptr<SharedFile> file, TableInfo table, 
                              QString whyNot, TablePlace place)
     : file_(std::move(file)), table_(std::move(table)), place_(std::move(place)), selection_(std::move(selection)),
       updatable_(updatable), whyNot_(std::move(whyNot)) {
+    if (place_.schema.isEmpty()) place_.schema = file_->schema();
     if (place_.table.isEmpty()) place_.table = table_.name;
     KeySource source{file_, place_, selection_};
     if (selection_.orderBy.isEmpty()) keys_ = std::make_unique<RowidKeys>(std::move(source));

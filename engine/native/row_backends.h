@@ -24,10 +24,10 @@ struct WhereOrder {
 // names fail with the error a user can act on.
 WhereOrder translateFilterAndSort(const std::vector<FieldInfo>& fields, const QString& filter, const QString& sort);
 
-// Where a table's rows are: the SQLite schema ("main", or the alias of an attached file)
-// and the table's name there (an attached table's source name).
+// Where a table's rows are: the SQLite schema of its file on the handle and the table's name
+// there (an attached table's source name). Empty parts are the file's own schema and table.
 struct TablePlace {
-    QString schema = QStringLiteral("main");
+    QString schema;
     QString table;
     QString sql() const { return quoteName(schema) + QLatin1Char('.') + quoteName(table); }
 };

@@ -45,7 +45,7 @@ bool RowidKeys::canCountAside() const {
     // Another connection sees only what is committed, and only the file itself.
     const QString& path = source_.file->path();
     Connection& c = source_.file->connection();
-    return source_.place.schema == QLatin1String("main") && !path.isEmpty() && !path.startsWith(QLatin1Char(':')) &&
+    return source_.place.schema == source_.file->schema() && !path.isEmpty() && !path.startsWith(QLatin1Char(':')) &&
            source_.file->level() == 0 && sqlite3_get_autocommit(c.handle()) != 0;
 }
 
@@ -54,8 +54,9 @@ bool RowidKeys::startCounting() {
     settleCount();
     if (total_ || count_) return true;
     if (countFailed_ || !canCountAside()) return false;
-    count_ = std::make_unique<BackgroundCount>(source_.file->path(), source_.place.sql(), source_.selection.where,
-                                               source_.selection.parameters);
+    // The count's own connection has the file as its main schema.
+    count_ = std::make_unique<BackgroundCount>(source_.file->path(), TablePlace{QStringLiteral("main"), source_.place.table}.sql(),
+                                               source_.selection.where, source_.selection.parameters);
     return true;
 }
 

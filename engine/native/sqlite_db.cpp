@@ -73,7 +73,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, bool readOnly,
     const int flags = SQLITE_OPEN_NOMUTEX |
                       (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)));
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    std::unique_ptr<Connection> connection(new Connection(db, path, readOnly));
+    std::unique_ptr<Connection> connection(new Connection(std::make_shared<Handle>(db), path, QStringLiteral("main"), readOnly));
     if (rc != SQLITE_OK) connection->fail(rc, path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, compareCollated, nullptr);
@@ -94,10 +94,18 @@ std::unique_ptr<Connection> Connection::open(const QString& path, bool readOnly,
     return connection;
 }
 
-Connection::~Connection() {
-    pool_->close();
-    sqlite3_close_v2(db_);
+Connection::Handle::~Handle() {
+    pool->close();
+    sqlite3_close_v2(db);
 }
+
+Connection::~Connection() = default;
+
+std::unique_ptr<Connection> Connection::attachedView(const QString& path, const QString& schema, bool readOnly) const {
+    return std::unique_ptr<Connection>(new Connection(handle_, path, schema, readOnly));
+}
+
+QString Connection::qualified(const QString& name) const { return quoteName(schema_) + QLatin1Char('.') + quoteName(name); }
 
 sqlite3_stmt* StatementPool::take(const QByteArray& sql) {
     if (!db_) return nullptr;
@@ -130,27 +138,27 @@ void StatementPool::close() {
 
 void Connection::exec(const QString& sql) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(handle_->db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
     if (rc != SQLITE_OK) fail(rc, sql);
 }
 
 Statement Connection::prepare(const QString& sql) {
     QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = pool_->take(text);
+    sqlite3_stmt* stmt = handle_->pool->take(text);
     if (!stmt) {
-        const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+        const int rc = sqlite3_prepare_v2(handle_->db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc, sql);
     }
-    return Statement(*this, stmt, pool_, std::move(text));
+    return Statement(*this, stmt, handle_->pool, std::move(text));
 }
 
-std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(handle_->db); }
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const { return sqlite3_changes(handle_->db); }
 
 void Connection::fail(int code, const QString& context) const {
-    const QString message = db_ ? utf8(sqlite3_errmsg(db_)) : QString();
+    const QString message = handle_->db ? utf8(sqlite3_errmsg(handle_->db)) : QString();
     // A dialect function that failed carries the engine's own error inside SQLite's message.
     if (auto own = sql::engineErrorFromSqliteMessage(message)) throw *own;
     switch (code & 0xFF) {

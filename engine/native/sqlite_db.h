@@ -41,11 +41,15 @@ private:
 class Connection {
 public:
     // Opens (or creates) the file and prepares it for the engine: collation, functions,
-    // journal and locking settings.
+    // journal and locking settings. The file is the connection's "main" schema.
     static std::unique_ptr<Connection> open(const QString& path, bool readOnly, bool create);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // The file at `path`, already attached to this connection's handle under `schema`: its SQL
+    // runs on the same handle, so it shares this connection's transaction.
+    std::unique_ptr<Connection> attachedView(const QString& path, const QString& schema, bool readOnly) const;
 
     void exec(const QString& sql);
     Statement prepare(const QString& sql);
@@ -53,18 +57,30 @@ public:
     int changes() const;
     bool isReadOnly() const { return readOnly_; }
     const QString& path() const { return path_; }
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return handle_->db; }
+    // The schema this file has on the handle ("main", or the name it was attached under), and a
+    // name of it as SQLite text, "schema"."name". Several files share one handle, so every table
+    // the engine names is named with its schema.
+    const QString& schema() const { return schema_; }
+    QString qualified(const QString& name) const;
 
     // Raises the EngineError for the connection's last failure; `context` names the object.
     [[noreturn]] void fail(int code, const QString& context) const;
 
 private:
-    Connection(sqlite3* db, QString path, bool readOnly)
-        : db_(db), path_(std::move(path)), readOnly_(readOnly), pool_(std::make_shared<StatementPool>(db)) {}
-    sqlite3* db_;
+    // The SQLite handle and its prepared statements, closed with the last file using them.
+    struct Handle {
+        explicit Handle(sqlite3* handle) : db(handle), pool(std::make_shared<StatementPool>(handle)) {}
+        ~Handle();
+        sqlite3* db;
+        std::shared_ptr<StatementPool> pool;
+    };
+    Connection(std::shared_ptr<Handle> handle, QString path, QString schema, bool readOnly)
+        : handle_(std::move(handle)), path_(std::move(path)), schema_(std::move(schema)), readOnly_(readOnly) {}
+    std::shared_ptr<Handle> handle_;
     QString path_;
+    QString schema_;
     bool readOnly_;
-    std::shared_ptr<StatementPool> pool_;
 };
 
 class Statement {

@@ -67,7 +67,7 @@ QString StatementCatalog::schemaName() const {
 
 QString StatementCatalog::newTablePlace(const QString& name) const {
     if (const sql::CatalogView* other = otherHome()) return other->newTablePlace(name);
-    return sql::CatalogView::newTablePlace(name);
+    return file_.connection().qualified(name);
 }
 
 std::optional<std::vector<Value>> StatementCatalog::pivotHeadings(const QString& headingsSql, const sql::BoundValueList& values,
@@ -94,13 +94,14 @@ std::optional<QString> StatementCatalog::storedPlace(const TableInfo& table) con
     if (const sql::CatalogView* other = otherHome()) return other->storedPlace(table);
     for (const auto& link : links_)
         if (&link->design == &table) return link->place.sql();
-    return std::nullopt;
+    // The file shares its handle with others that may have tables of the same names.
+    return file_.connection().qualified(table.name);
 }
 
 TablePlace StatementCatalog::placeOf(const TableInfo& table, const QString& schema) const {
     for (const auto& link : links_)
         if (&link->design == &table) return link->place;
-    return TablePlace{schema.isEmpty() ? QStringLiteral("main") : schema, table.name};
+    return TablePlace{schema.isEmpty() ? file_.schema() : schema, table.name};
 }
 
 const sql::CatalogView* StatementCatalog::external(const QString& database, const QString& connect) const {

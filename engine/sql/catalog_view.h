@@ -20,12 +20,14 @@ public:
     virtual const TableInfo* table(const QString& name) const = 0;
     virtual std::optional<QString> querySql(const QString& name) const = 0;
 
-    // The SQLite schema the tables are reached through: empty for the connection's own
-    // ("main"), or the name the engine attached another file under.
+    // The SQLite schema the tables are reached through: empty for the database's own, or the
+    // name the engine attached another file under.
     virtual QString schemaName() const { return {}; }
 
     // Where the rows of one of this catalog's tables are when that is not its own name in
-    // schemaName() (an attached table's source), as SQLite text; none for an ordinary table.
+    // schemaName(), as SQLite text: an attached table's source, or a table of the database's own
+    // file named with the schema it has on a handle shared with other files. None when the
+    // table's own name is enough.
     virtual std::optional<QString> storedPlace(const TableInfo& table) const {
         (void)table;
         return std::nullopt;
