@@ -177,6 +177,54 @@ void BM_AddNewInTransaction(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNewInTransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One transaction updating a hundred thousand rows in each of three files, committed to all three
+// at once; the raw baseline does the same on one connection with the other two files attached.
+void BM_ThreeFileTransaction(benchmark::State& state) {
+    constexpr long long kRows = 100'000;
+    const QString source = bigTableFile(kRows);
+    const auto copies = [&](const QString& prefix) {
+        QStringList paths;
+        for (const char* name : {"a", "b", "c"}) {
+            const QString p = benchDir() + QStringLiteral("/three_%1_%2.mdb").arg(prefix, QLatin1String(name));
+            QFile::remove(p);
+            QFile::copy(source, p);
+            paths << p;
+        }
+        return paths;
+    };
+    double engineSeconds = 0, rawSeconds = 0;
+    for (auto _ : state) {
+        const QStringList enginePaths = copies(QStringLiteral("engine"));
+        const QStringList rawPaths = copies(QStringLiteral("raw"));
+        {
+            engine::DBEngine engine;
+            std::vector<std::shared_ptr<engine::Database>> dbs;
+            for (const QString& p : enginePaths) dbs.push_back(engine.openDatabase(p));
+            const auto start = Clock::now();
+            engine.beginTrans();
+            for (auto& db : dbs) db->execute(QStringLiteral("UPDATE Big SET Amount = Amount + 1"));
+            engine.commitTrans();
+            const double e = secondsSince(start);
+            engineSeconds += e;
+            state.SetIterationTime(e);
+        }
+        RawDb raw(rawPaths[0]);
+        sqlite3_exec(raw.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        for (int i = 1; i < 3; ++i) {
+            const QByteArray attach = QStringLiteral("ATTACH '%1' AS f%2; PRAGMA f%2.synchronous=FULL").arg(rawPaths[i]).arg(i).toUtf8();
+            sqlite3_exec(raw.db, attach.constData(), nullptr, nullptr, nullptr);
+        }
+        const auto start = Clock::now();
+        sqlite3_exec(raw.db,
+                     "BEGIN; UPDATE main.Big SET Amount = Amount + 1; UPDATE f1.Big SET Amount = Amount + 1; "
+                     "UPDATE f2.Big SET Amount = Amount + 1; COMMIT",
+                     nullptr, nullptr, nullptr);
+        rawSeconds += secondsSince(start);
+    }
+    report(state, engineSeconds, rawSeconds);
+}
+BENCHMARK(BM_ThreeFileTransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

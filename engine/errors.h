@@ -41,6 +41,7 @@ inline constexpr int kFieldTooSmall = 3163;
 inline constexpr int kRecordDeleted = 3167;
 inline constexpr int kIsamNotFound = 3170;
 inline constexpr int kFieldDefinedTwice = 3191;
+inline constexpr int kOutputTableNotFound = 3192;
 inline constexpr int kDatabaseExists = 3204;
 inline constexpr int kInvalidOperation = 3219;
 inline constexpr int kPropertyReadOnly = 3219;

@@ -154,6 +154,7 @@ void NativeDatabase::reloadIfChanged() {
 bool NativeDatabase::isCatalogMiss(const EngineError& e) {
     switch (e.number()) {
     case err::kInputTableNotFound:
+    case err::kOutputTableNotFound:
     case err::kTooFewParameters:
     case err::kItemNotFound:
     case err::kTableExists: return true;

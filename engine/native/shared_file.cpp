@@ -172,6 +172,7 @@ void FileGroup::releaseSavepoint() {
 }
 
 void FileGroup::rollbackSavepoint() {
+    ++rollbacks_;
     if (savepoints_ == 1) {
         // ROLLBACK ends the transaction without the exclusive lock that releasing an emptied
         // savepoint would still take, so another process reading the file cannot hold it up.
@@ -234,6 +235,7 @@ void FileGroup::failedCommit(const EngineError& error, const std::vector<const M
     QStringList paths;
     for (const Member* m : written) paths << m->path;
     // Nothing of a failed commit stays: every file keeps what it had before the transaction.
+    ++rollbacks_;
     try {
         root_->exec(QStringLiteral("ROLLBACK"));
     } catch (const EngineError&) {

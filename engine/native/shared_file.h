@@ -85,6 +85,10 @@ public:
     // across the handle.
     int nextBridgeNumber() { return ++bridges_; }
 
+    // Counts the rollbacks on the handle: a rolled-back change may have held a change of design
+    // of any of its files.
+    int rollbacks() const { return rollbacks_; }
+
 private:
     struct Member {
         QString path;
@@ -115,6 +119,7 @@ private:
     int bridges_ = 0;
     int level_ = 0;
     int savepoints_ = 0;  // open on the handle; the first is the SQLite transaction
+    int rollbacks_ = 0;
     std::map<StaticReader*, StaticReader*> readers_;
     std::map<WriteWatcher*, WriteWatcher*> watchers_;
 };
@@ -162,7 +167,7 @@ public:
     BridgedDatabase* bridgeOfSchema(const QString& schema);
 
     // Bumped by every schema change made through the engine, so catalogs reload.
-    int schemaGeneration() const { return generation_; }
+    int schemaGeneration() const { return generation_ + group_->rollbacks(); }
     void schemaChanged() { ++generation_; }
     // Whether another process (another workstation, the command-line companion) changed the
     // file's design since its catalog was read here; if so the generation is bumped, so every

@@ -9,7 +9,6 @@ namespace veranth::engine::sql {
 
 namespace {
 
-constexpr int kOutputTableNotFound = 3192;
 constexpr int kValueCountMismatch = 3346;
 constexpr int kDeleteNeedsTable = 3128;
 
@@ -122,7 +121,7 @@ private:
             return queries_.targetSource(name, QString(), external, place, schema);
         } catch (const EngineError& e) {
             if (e.number() != err::kInputTableNotFound) throw;
-            throw EngineError::withDescription(kOutputTableNotFound,
+            throw EngineError::withDescription(err::kOutputTableNotFound,
                                                QStringLiteral("The output table '%1' was not found.").arg(name.parts.join(QLatin1Char('.'))));
         }
     }
