@@ -63,6 +63,9 @@ public:
     virtual int transactionLevel() const = 0;
     // Databases with the same key share one transaction (two objects on one file).
     virtual const void* transactionKey() const { return this; }
+    // The files whose changes the open transaction holds and a commit of this database's
+    // transaction would write, where the engine writes them itself.
+    virtual QStringList changedFiles() const { return {}; }
 
 protected:
     void setRecordsAffected(std::int64_t n) { recordsAffected_ = n; }

@@ -43,8 +43,35 @@ void Workspace::beginTrans() {
     });
 }
 
+// Files written through different handles cannot be committed at one moment: such a transaction
+// is refused whole rather than committed in parts.
+void Workspace::requireOneCommit() const {
+    QStringList first;
+    for (const auto& db : joined_) {
+        const QStringList files = db->changedFiles();
+        if (files.isEmpty()) continue;
+        if (first.isEmpty()) {
+            first = files;
+            continue;
+        }
+        throw EngineError(err::kInvalidOperation,
+                          QStringLiteral("The changes to '%1' and to '%2' cannot be committed in one step (too many files "
+                                         "are open at once, or one was replaced while open); nothing was changed. Close the "
+                                         "files not needed and try again.")
+                              .arg(first.join(QStringLiteral("', '")), files.join(QStringLiteral("', '"))));
+    }
+}
+
 void Workspace::endLevel(bool commit) {
     if (level_ == 0) throw EngineError(err::kNoTransaction);
+    if (commit && level_ == 1) {
+        try {
+            requireOneCommit();
+        } catch (const EngineError&) {
+            endLevel(false);
+            throw;
+        }
+    }
     const int ending = level_;
     --level_;
     std::optional<EngineError> failure;

@@ -40,6 +40,7 @@ private:
     void join(const std::shared_ptr<Database>& db);
     // Ends the innermost level on every transaction; a failure rolls the others' level back too.
     void endLevel(bool commit);
+    void requireOneCommit() const;
 
     std::shared_ptr<EngineContext> context_;
     QString name_;

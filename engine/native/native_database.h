@@ -49,6 +49,7 @@ public:
     int transactionLevel() const override;
     // Every file reached through one handle shares its transaction.
     const void* transactionKey() const override { return group_.get(); }
+    QStringList changedFiles() const override { return group_ ? group_->changedFiles() : QStringList(); }
 
     // Sets or removes (empty) the database password; the old one must be given.
     void newPassword(const QString& oldPassword, const QString& newPassword);

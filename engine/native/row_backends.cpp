@@ -172,12 +172,16 @@ Value nextCounter(Connection& c, const TablePlace& place, const FieldInfo& field
 }
 
 std::int64_t KeysetBackend::insert(const std::vector<Value>& given) {
-    std::vector<Value> values = given;
-    checkRow(table_, values);  // before a counter value is drawn for the row
+    checkRow(table_, given);  // before a counter value is drawn for the row
     file_->beforeWrite();
+    // A copy only when a counter fills a field the row left empty.
+    std::optional<std::vector<Value>> counted;
     for (size_t i = 0; i < table_.fields.size(); ++i)
-        if (table_.fields[i].isAutoIncrement() && values[i].isNull())
-            values[i] = nextCounter(file_->connection(), place_, table_.fields[i]);
+        if (table_.fields[i].isAutoIncrement() && given[i].isNull()) {
+            if (!counted) counted = given;
+            (*counted)[i] = nextCounter(file_->connection(), place_, table_.fields[i]);
+        }
+    const std::vector<Value>& values = counted ? *counted : given;
     if (!insert_) {
         QStringList marks;
         for (size_t i = 0; i < table_.fields.size(); ++i) marks << QStringLiteral("?");

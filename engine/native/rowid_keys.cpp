@@ -152,7 +152,9 @@ std::int64_t RowidKeys::append(std::int64_t rowid) {
     if (!total_) countNow();
     addedIndex_[rowid] = static_cast<std::int64_t>(added_.size());
     added_.push_back(rowid);
-    addedRowids_.insert(rowid);
+    if (addedRowids_.empty() || addedRowids_.back() < rowid) addedRowids_.push_back(rowid);
+    else if (auto at = std::lower_bound(addedRowids_.begin(), addedRowids_.end(), rowid); at == addedRowids_.end() || *at != rowid)
+        addedRowids_.insert(at, rowid);
     reached_ = all();
     return all() - 1;
 }
@@ -212,7 +214,8 @@ std::optional<std::int64_t> RowidKeys::indexOf(std::int64_t rowid) {
     if (from.rowid == rowid) return from.position;
     if (!deletedRowids_.count(rowid) && !belongs(rowid)) return std::nullopt;
     std::int64_t position = from.position + 1 + liveBetween(from.rowid, rowid) + deletedBetween(from.rowid, rowid);
-    for (auto added = addedRowids_.upper_bound(from.rowid); added != addedRowids_.end() && *added < rowid; ++added)
+    for (auto added = std::upper_bound(addedRowids_.begin(), addedRowids_.end(), from.rowid);
+         added != addedRowids_.end() && *added < rowid; ++added)
         if (belongs(*added)) --position;
     // Past the next anchor, or past the end: added by another statement since they were found.
     const auto next = above(from.position + 1);
@@ -488,7 +491,7 @@ std::int64_t RowidKeys::deletedBetween(std::int64_t low, std::int64_t high) cons
 }
 
 bool RowidKeys::addedBetween(std::int64_t low, std::int64_t high) const {
-    const auto it = addedRowids_.lower_bound(low);
+    const auto it = std::lower_bound(addedRowids_.begin(), addedRowids_.end(), low);
     return it != addedRowids_.end() && *it <= high;
 }
 

@@ -100,7 +100,7 @@ private:
     std::int64_t reached_ = 0;
     std::vector<std::int64_t> added_;
     std::unordered_map<std::int64_t, std::int64_t> addedIndex_;
-    std::set<std::int64_t> addedRowids_;
+    std::vector<std::int64_t> addedRowids_;  // sorted; new rows mostly come last, so kept cheaply
     std::set<std::int64_t> deletedRowids_;  // rows of the set deleted through it
     std::map<std::int64_t, std::int64_t> anchors_;         // position -> rowid
     std::map<std::int64_t, std::int64_t> anchorsByRowid_;  // rowid -> position

@@ -193,6 +193,13 @@ std::vector<const FileGroup::Member*> FileGroup::writtenFiles() const {
     return written;
 }
 
+QStringList FileGroup::changedFiles() const {
+    QStringList paths;
+    for (const Member* m : writtenFiles())
+        if (m->onDisk) paths << m->path;
+    return paths;
+}
+
 void FileGroup::checkBeforeCommit(const std::vector<const Member*>& written) const {
     for (const Member* m : written) {
         if (!m->onDisk) continue;

@@ -71,6 +71,8 @@ public:
     // process past the busy timeout, a file gone or made read-only) rolls all of them back and
     // names the file.
     int level() const { return level_; }
+    // The files on disk the open transaction has written.
+    QStringList changedFiles() const;
     void beginLevel();
     void commitLevel();
     void rollbackLevel();

@@ -20,13 +20,13 @@ namespace {
 
 class MultiFileTransaction : public EngineFixture {
 protected:
-    // a.mdb, b.mdb and c.mdb, each with a table T holding one row V = 1.
-    QStringList makeThreeFiles(const QString& folder) {
+    // a.mdb, b.mdb and c.mdb (or the files named), each with a table T holding one row V = 1.
+    QStringList makeFiles(const QString& folder, const QStringList& names = {"a.mdb", "b.mdb", "c.mdb"}) {
         QDir().mkpath(folder);
         QStringList paths;
         DBEngine maker;
-        for (const char* name : {"a.mdb", "b.mdb", "c.mdb"}) {
-            const QString p = folder + QLatin1Char('/') + QLatin1String(name);
+        for (const QString& name : names) {
+            const QString p = folder + QLatin1Char('/') + name;
             auto db = maker.createDatabase(p);
             db->execute(QStringLiteral("CREATE TABLE T (V LONG)"));
             db->execute(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
@@ -57,7 +57,7 @@ protected:
 TEST_F(MultiFileTransaction, AProcessKilledAnywhereInTheCommitLeavesAllFilesBeforeOrAllAfter) {
     const QString pristine = path(QStringLiteral("pristine"));
     const QString work = path(QStringLiteral("work"));
-    const QStringList originals = makeThreeFiles(pristine);
+    const QStringList originals = makeFiles(pristine);
     const auto restore = [&] {
         QDir(work).removeRecursively();
         QDir().mkpath(work);
@@ -115,7 +115,7 @@ TEST_F(MultiFileTransaction, AFileLockedGoneOrReadOnlyAtTheCommitFailsItWholeAnd
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QStringList files = makeThreeFiles(path(QStringLiteral("case%1").arg(++n)));
+        const QStringList files = makeFiles(path(QStringLiteral("case%1").arg(++n)));
         {
             DBEngine engine;
             auto ws = engine.defaultWorkspace();
@@ -141,7 +141,7 @@ TEST_F(MultiFileTransaction, AFileLockedGoneOrReadOnlyAtTheCommitFailsItWholeAnd
 }
 
 TEST_F(MultiFileTransaction, AReaderThatLetsGoWithinTheBusyTimeoutOnlyDelaysTheCommit) {
-    const QStringList files = makeThreeFiles(path(QStringLiteral("files")));
+    const QStringList files = makeFiles(path(QStringLiteral("files")));
     {
         DBEngine engine;
         auto ws = engine.defaultWorkspace();
@@ -152,6 +152,40 @@ TEST_F(MultiFileTransaction, AReaderThatLetsGoWithinTheBusyTimeoutOnlyDelaysTheC
         EXPECT_NO_THROW(ws->commitTrans());
     }
     EXPECT_EQ(valuesIn(files), (QList<int>{2, 2, 2}));
+}
+
+// Past the number of files one handle takes, a file gets a handle of its own; a transaction that
+// wrote files on two handles cannot be committed at one moment, so it is refused whole.
+TEST_F(MultiFileTransaction, FilesBeyondWhatOneHandleTakesAreNeverCommittedInParts) {
+    std::vector<std::shared_ptr<Database>> dbs;
+    QStringList paths;
+    QStringList names;
+    for (int i = 0; i < 12; ++i) names << QStringLiteral("f%1.mdb").arg(i);
+    paths = makeFiles(path(QStringLiteral("many")), names);
+    for (const QString& p : paths) dbs.push_back(engine.openDatabase(p));
+    auto ws = engine.defaultWorkspace();
+    ws->beginTrans();
+    dbs.front()->execute(QStringLiteral("UPDATE T SET V = 2"));
+    dbs.back()->execute(QStringLiteral("UPDATE T SET V = 2"));
+    try {
+        ws->commitTrans();
+        ADD_FAILURE() << "committed in parts";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.number(), err::kInvalidOperation);
+        EXPECT_TRUE(e.description().contains(paths.front()) && e.description().contains(paths.back()))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(ws->transactionLevel(), 0);
+    dbs.clear();
+    EXPECT_EQ(valuesIn({paths.front(), paths.back()}), (QList<int>{1, 1}));
+
+    // Written on one handle only, the same files commit.
+    dbs = {engine.openDatabase(paths.front()), engine.openDatabase(paths[1])};
+    ws->beginTrans();
+    for (auto& db : dbs) db->execute(QStringLiteral("UPDATE T SET V = 2"));
+    ws->commitTrans();
+    dbs.clear();
+    EXPECT_EQ(valuesIn({paths.front(), paths[1]}), (QList<int>{2, 2}));
 }
 
 // IN 'file', IN '' 'file' and [;database=file] reach a file not open before, in the middle of a
