@@ -27,6 +27,17 @@ void Ended(Session& session) {
     SetButtons(session, true, false);
 }
 
+// A commit that cannot be made (a file locked by another workstation) rolls everything back, so the
+// transaction is over even though the commit failed.
+void Commit(Session& session) {
+    try {
+        CurrentWorkspace(session).commitTrans();
+    } catch (...) {
+        if (session.workspace && session.workspace->transactionLevel() == 0) Ended(session);
+        throw;
+    }
+}
+
 bool Yes(Session& session, const char* question) {
     return session.Prompter().Ask(QLatin1String(question)) == MessageResult::Yes;
 }
@@ -58,7 +69,7 @@ void ToolbarBeginTrans(Session& session) {
 }
 
 void ToolbarCommit(Session& session) {
-    CurrentWorkspace(session).commitTrans();
+    Commit(session);
     Ended(session);
 }
 
@@ -75,7 +86,7 @@ void NoteDataChanged(Session& session) {
 bool ResolvePendingChangesAtClose(Session& session) {
     if (!session.connection.pendingChanges) return true;
     if (Yes(session, "Data has been changed, Commit it?")) {
-        CurrentWorkspace(session).commitTrans();
+        Commit(session);
     } else if (Yes(session, "RollBack All changes?")) {
         CurrentWorkspace(session).rollback();
     } else {

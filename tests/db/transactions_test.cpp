@@ -4,6 +4,7 @@
 #include "db/error_report.h"
 #include "tests/support/session_fixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace veranth::db {
@@ -49,6 +50,20 @@ TEST_F(DbTransactions, ButtonsFollowTheTransaction) {
     EXPECT_TRUE(Enabled("BeginTrans"));
     EXPECT_FALSE(Enabled("Commit"));
     EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(DbTransactions, ACommitThatCannotBeMadeEndsTheTransactionWithNothingSaved) {
+    ToolbarBeginTrans(s);
+    Insert();
+    NoteDataChanged(s);
+    // Made read-only by someone else meanwhile: the commit is refused and everything rolled back.
+    QFile::setPermissions(s.database->name(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_THROW(ToolbarCommit(s), engine::EngineError);
+    EXPECT_FALSE(s.connection.inTransaction);
+    EXPECT_FALSE(s.connection.pendingChanges);
+    EXPECT_TRUE(Enabled("BeginTrans"));
+    EXPECT_FALSE(Enabled("Commit"));
+    EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(DbTransactions, RollbackAsksFirstAndUndoesEverything) {
