@@ -154,6 +154,20 @@ TEST_F(MultiFileTransaction, AReaderThatLetsGoWithinTheBusyTimeoutOnlyDelaysTheC
     EXPECT_EQ(valuesIn(files), (QList<int>{2, 2, 2}));
 }
 
+// Rolling back takes no lock: a workstation reading one of the files cannot hold it up.
+TEST_F(MultiFileTransaction, ARollbackIsNotHeldUpByAnotherProcessReading) {
+    const QStringList files = makeFiles(path(QStringLiteral("files")));
+    DBEngine engine;
+    auto ws = engine.defaultWorkspace();
+    std::vector<std::shared_ptr<Database>> dbs;
+    for (const QString& p : files) dbs.push_back(ws->openDatabase(p));
+    setAllToTwo(*ws, dbs);
+    ReaderProcess reader(files[2], 30);
+    EXPECT_NO_THROW(ws->rollback());
+    EXPECT_EQ(ws->transactionLevel(), 0);
+    EXPECT_EQ(valuesIn(files), (QList<int>{1, 1, 1}));
+}
+
 // Past the number of files one handle takes, a file gets a handle of its own; a transaction that
 // wrote files on two handles cannot be committed at one moment, so it is refused whole.
 TEST_F(MultiFileTransaction, FilesBeyondWhatOneHandleTakesAreNeverCommittedInParts) {
