@@ -59,7 +59,7 @@ bool lockedElsewhere(const QString& path) {
 
 FileGroup::FileGroup(std::unique_ptr<Connection> root) : root_(std::move(root)) {
     const Identity id = identityOf(root_->path());
-    members_.push_back({root_->path(), kMain, 0, id.device, id.inode, id.exists});
+    members_.push_back({root_->path(), kMain, 0, id.device, id.inode, id.exists, false, id.writable});
 }
 
 FileGroup::~FileGroup() = default;
@@ -112,7 +112,7 @@ std::unique_ptr<Connection> FileGroup::use(const QString& canonicalPath) {
     auto view = root_->attachedView(canonicalPath, schema, false);
     view->exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlText(canonicalPath), quoteName(schema)));
     ++attachedCount_;
-    members_.push_back({canonicalPath, schema, 1, id.device, id.inode, id.exists});
+    members_.push_back({canonicalPath, schema, 1, id.device, id.inode, id.exists, false, id.writable});
     try {
         // Rollback journal, never WAL, as for a file opened alone; a file another program keeps in
         // WAL cannot be switched while it is in use there, and is refused a commit with others.
@@ -210,7 +210,7 @@ void FileGroup::checkBeforeCommit(const std::vector<const Member*>& written) con
                 QStringLiteral("The file '%1' was removed or replaced while it was open, so the changes could not be "
                                "saved to it. Nothing was changed in any file.")
                     .arg(m->path));
-        if (!id.writable) throw EngineError(err::kReadOnly, m->path);
+        if (m->writable && !id.writable) throw EngineError(err::kReadOnly, m->path);
     }
     if (written.size() < 2) return;
     for (const Member* m : written) {

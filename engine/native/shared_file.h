@@ -99,6 +99,7 @@ private:
         std::uint64_t device = 0, inode = 0;  // which file the path named when it joined
         bool onDisk = false;                  // not a database in memory
         bool replaced = false;                // its path names another file now
+        bool writable = false;                // when it joined: one made read-only since is not written
     };
     Member* memberOf(const QString& canonicalPath);
     std::unique_ptr<Connection> viewOf(Member& member);
