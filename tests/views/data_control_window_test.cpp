@@ -1,4 +1,5 @@
 #include "tests/views/grid_fixture.h"
+#include "tests/views/work_area.h"
 
 #include "platform/widgets/form_helpers.h"
 #include "views/data_control.h"
@@ -11,8 +12,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -84,13 +83,9 @@ TEST(FrmDataControlLayout, ResizeSnapsTheHeightAndSizesLabelsAndControls) {
 
 TEST(FrmDataControlLayout, ADragOnTheFrameIsSnappedOnlyWhenTheButtonComesUp) {
     GridFixture f(2);
-    QMdiArea area;
-    area.resize(1400, 1000);
-    area.show();
+    testing::WorkArea area;
     auto* w = new FrmDataControl(f.session, f.Open());
-    QMdiSubWindow* frame = area.addSubWindow(w);
-    w->show();
-    QApplication::processEvents();
+    QMdiSubWindow* frame = area.Show(w);
     EXPECT_NEAR(FormHeightTwips(w), 5 * 340 + 1500, 15) << "the opening height stands, off the grid or not";
 
     const QPoint edge(frame->width() / 2, frame->height() - 2);
@@ -130,13 +125,9 @@ TEST(FrmDataControlLayout, ANewSourceGetsTheSizeOfItsFieldsWithEveryRowInView) {
     for (const Case& c : {Case{"SELECT ID, Name, Active FROM People", 3}, Case{"SELECT ID, Name, Active, Photo, Notes, ID AS Again FROM People", 6}}) {
         SCOPED_TRACE(c.source);
         GridFixture f(2);
-        QMdiArea area;
-        area.resize(1400, 1000);
-        area.show();
+        testing::WorkArea area;
         auto* w = new FrmDataControl(f.session, f.Open());
-        area.addSubWindow(w);
-        w->show();
-        QApplication::processEvents();
+        area.Show(w);
         ChangeSource(*w, QLatin1String(c.source));
         ASSERT_NE(w->BoundControl(c.fields - 1), nullptr);
         EXPECT_NEAR(FormHeightTwips(w), c.fields * 340 + 1500, 15);

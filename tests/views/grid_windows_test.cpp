@@ -1,4 +1,5 @@
 #include "tests/views/grid_fixture.h"
+#include "tests/views/work_area.h"
 
 #include "views/bound_grid.h"
 #include "views/data_control.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -334,13 +334,9 @@ TEST(FrmDataGrid, AnEditInProgressIsSettledBeforeTheRowsAreReplaced) {
 
 TEST(FrmDataGrid, OpensAtItsOwnSizeInTheWorkArea) {
     GridFixture f(3);
-    QMdiArea area;
-    area.resize(1400, 1000);
-    area.show();
+    testing::WorkArea area;
     auto* w = new FrmDataGrid(f.session, f.Open());
-    area.addSubWindow(w);
-    w->show();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    area.Show(w);
     EXPECT_NEAR(FormWidthTwips(w), 5865, 15);
     EXPECT_NEAR(FormHeightTwips(w), 5070, 15);
 }

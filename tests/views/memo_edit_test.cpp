@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace veranth::views {
 namespace {
 
@@ -33,18 +35,25 @@ std::vector<MemoCase> Memos() {
             {"40,000 characters in one line", LongMemo(40000, false), QStringLiteral("\n")}};
 }
 
-QString Stored(GridFixture& f, int id) { return engine::toDisplayText(f.ReadBack(id, QStringLiteral("Notes"))); }
+// People's first row holding the Memo, shown in a view window of this kind.
+template <class Window>
+struct MemoWindow : GridFixture {
+    explicit MemoWindow(const QString& memo) : GridFixture(3) {
+        StoreNotes(1, memo);
+        window = std::make_unique<Window>(session, Open());
+        window->show();
+    }
+    QString Stored() { return engine::toDisplayText(ReadBack(1, QStringLiteral("Notes"))); }
+    std::unique_ptr<Window> window;
+};
 
 // The grid's Memo cell shows a display copy; its editor holds the stored value, and only a change
 // made in it is written.
 TEST(MemoEditing, TheGridEditsTheStoredMemoAndAnUntouchedEditorWritesNothing) {
     for (const MemoCase& c : Memos()) {
         SCOPED_TRACE(c.name);
-        GridFixture f(3);
-        f.StoreNotes(1, c.memo);
-        FrmDataGrid window(f.session, f.Open());
-        window.show();
-        BoundGrid* grid = window.GrdDataGrid();
+        MemoWindow<FrmDataGrid> f(c.memo);
+        BoundGrid* grid = f.window->GrdDataGrid();
         LazyGridModel* model = grid->Model();
         const QModelIndex cell = model->index(0, kNotes);
         EXPECT_LE(model->data(cell).toString().size(), 255) << "the cell shows a display copy";
@@ -59,7 +68,7 @@ TEST(MemoEditing, TheGridEditsTheStoredMemoAndAnUntouchedEditorWritesNothing) {
         grid->setCurrentIndex(model->index(1, kNotes));
         EXPECT_TRUE(f.Messages().isEmpty()) << f.Messages().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(model->HasPendingEdit());
-        EXPECT_EQ(Stored(f, 1), c.memo);
+        EXPECT_EQ(f.Stored(), c.memo);
 
         // A line added at its end: asked, and stored after the whole value.
         grid->setCurrentIndex(cell);
@@ -72,7 +81,7 @@ TEST(MemoEditing, TheGridEditsTheStoredMemoAndAnUntouchedEditorWritesNothing) {
         f.prompter.AddAnswer(QStringLiteral("yes"));
         grid->setCurrentIndex(model->index(2, kNotes));
         EXPECT_EQ(f.Messages(), QStringList({"Commit changes?"}));
-        EXPECT_EQ(Stored(f, 1), c.memo + c.lineEnd + QStringLiteral("added"));
+        EXPECT_EQ(f.Stored(), c.memo + c.lineEnd + QStringLiteral("added"));
     }
 }
 
@@ -100,10 +109,8 @@ TEST(MemoEditing, AGridCellSetToItsOwnEditTextIsNoChange) {
 TEST(MemoEditing, TheDataControlViewEditsAMemoWhole) {
     for (const MemoCase& c : Memos()) {
         SCOPED_TRACE(c.name);
-        GridFixture f(3);
-        f.StoreNotes(1, c.memo);
-        FrmDataControl window(f.session, f.Open());
-        window.show();
+        MemoWindow<FrmDataControl> f(c.memo);
+        FrmDataControl& window = *f.window;
         auto* box = window.findChild<MemoBox*>(QStringLiteral("txtFieldData(4)"));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->StoredText(), c.memo);
@@ -121,7 +128,7 @@ TEST(MemoEditing, TheDataControlViewEditsAMemoWhole) {
         f.prompter.AddAnswer(QStringLiteral("yes"));
         window.findChild<QPushButton*>(QStringLiteral("cmdUpdate"))->click();
         EXPECT_EQ(f.Messages(), QStringList({"Commit Changes?"}));
-        EXPECT_EQ(Stored(f, 1), c.memo + c.lineEnd + QStringLiteral("added"));
+        EXPECT_EQ(f.Stored(), c.memo + c.lineEnd + QStringLiteral("added"));
         EXPECT_EQ(box->StoredText(), c.memo + c.lineEnd + QStringLiteral("added"));
     }
 }
