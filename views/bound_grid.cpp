@@ -36,6 +36,8 @@ public:
         if (!IsMemoColumn(index)) return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new MemoBox(parent);
         box->setObjectName(QStringLiteral("memoEditor"));
+        // Tab leaves the cell, as in every other cell, and the value goes to the row.
+        box->setTabChangesFocus(true);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
