@@ -1,6 +1,7 @@
 #include "views/bound_controls.h"
 
 #include "engine/conversions.h"
+#include "views/memo_box.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -93,6 +94,8 @@ void ShowBoundValue(QWidget* control, const Value& value) {
         if (auto* box = qobject_cast<QLineEdit*>(control)) {
             box->setText(engine::toDisplayText(value));
             box->setCursorPosition(0);
+        } else if (auto* memo = qobject_cast<MemoBox*>(control)) {
+            memo->SetStoredText(engine::toDisplayText(value));
         }
         break;
     }
@@ -113,8 +116,9 @@ Value BoundValue(const QWidget* control, bool textField) {
     case BoundKind::TextBox:
         break;
     }
-    const auto* box = qobject_cast<const QLineEdit*>(control);
-    const QString text = box ? box->text() : QString();
+    QString text;
+    if (const auto* box = qobject_cast<const QLineEdit*>(control)) text = box->text();
+    else if (const auto* memo = qobject_cast<const MemoBox*>(control)) text = memo->StoredText();
     if (text.isEmpty() && !textField) return Value::null();
     return Value::string(text);
 }

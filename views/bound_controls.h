@@ -64,7 +64,8 @@ private:
     QByteArray bytes_;
 };
 
-// A data control tells the kinds apart by class: QLineEdit, QCheckBox, BoundPicture, BoundOle.
+// A data control tells the kinds apart by class: a text box (QLineEdit, or a MemoBox for a Memo),
+// QCheckBox, BoundPicture, BoundOle.
 BoundKind KindOf(const QWidget* control);
 
 // The value a bound control shows for a field, and the value it holds for writing back. An empty

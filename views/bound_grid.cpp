@@ -3,6 +3,7 @@
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "views/lazy_grid_model.h"
+#include "views/memo_box.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,10 +17,53 @@ namespace veranth::views {
 
 namespace {
 
+// A Memo cell opens as many lines as this, however low the row.
+constexpr int kMemoEditorLines = 8;
+constexpr int kMemoEditorMinWidth = 320;
+
+bool IsMemoColumn(const QModelIndex& index) {
+    const auto* model = qobject_cast<const LazyGridModel*>(index.model());
+    return model && model->FieldType(index.column()) == engine::FieldType::Memo;
+}
+
 // Cells whose row is still being read show a grey bar instead of text, so the window never waits.
-class PlaceholderDelegate : public QStyledItemDelegate {
+// A Memo cell is edited whole in a multi-line box that opens over the rows below it.
+class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!IsMemoColumn(index)) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new MemoBox(parent);
+        box->setObjectName(QStringLiteral("memoEditor"));
+        // Tab leaves the cell, as in every other cell, and the value goes to the row.
+        box->setTabChangesFocus(true);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<MemoBox*>(editor)) box->SetStoredText(index.data(Qt::EditRole).toString());
+        else QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<MemoBox*>(editor)) model->setData(index, box->StoredText(), Qt::EditRole);
+        else QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!qobject_cast<MemoBox*>(editor)) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        QRect r = option.rect;
+        r.setWidth(std::max(r.width(), kMemoEditorMinWidth));
+        r.setHeight(std::max(r.height(), editor->fontMetrics().lineSpacing() * kMemoEditorLines));
+        // Kept inside the grid: moved up or left rather than cut off.
+        if (const QWidget* area = editor->parentWidget()) {
+            if (r.bottom() > area->height()) r.moveBottom(std::max(r.height() - 1, area->height() - 1));
+            if (r.right() > area->width()) r.moveRight(std::max(r.width() - 1, area->width() - 1));
+        }
+        editor->setGeometry(r);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (!index.data(LazyGridModel::kPlaceholderRole).toBool()) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -34,7 +78,7 @@ public:
 
 BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new LazyGridModel(this)) {
     setModel(model_);
-    setItemDelegate(new PlaceholderDelegate(this));
+    setItemDelegate(new GridDelegate(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
@@ -91,6 +135,14 @@ void BoundGrid::SaveRow() { model_->CommitPendingEdit(); }
 
 void BoundGrid::DropRow() { model_->DiscardPendingEdit(); }
 
+void BoundGrid::FinishTyping() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void BoundGrid::FollowControl() {
     if (syncing_ || !control_ || !control_->Recordset() || !control_->Recordset()->isOpen()) return;
     const qint64 position = control_->Recordset()->absolutePosition();
@@ -141,7 +193,8 @@ void BoundGrid::DeleteCurrentRow() {
     try {
         if (model_->PendingRow() == row) model_->DiscardPendingEdit();
         rs->setAbsolutePosition(position);
-        rs->remove();
+        if (control_) control_->DeleteRecord();
+        else rs->remove();
     } catch (const engine::EngineError& e) {
         if (control_) control_->RaiseError(e);
         return;

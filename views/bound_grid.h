@@ -34,6 +34,7 @@ public:
     bool RowEdited() const override;
     void SaveRow() override;
     void DropRow() override;
+    void FinishTyping() override;
 
 Q_SIGNALS:
     // A click on a column header, with the keys held then.

@@ -1,9 +1,11 @@
 #include "views/data_control.h"
 
 #include "db/session.h"
+#include "db/transactions.h"
 #include "engine/database.h"
 #include "engine/errors.h"
 #include "engine/recordset.h"
+#include "views/memo_box.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -144,17 +146,46 @@ void DataControl::WriteChangedFields() {
     }
 }
 
+DataControlSource DataControl::Source() const {
+    return {databaseName_, connect_, recordSource_, tag_, exclusive_, readOnly_, recordsetType_, options_, bofAction_, eofAction_};
+}
+
+void DataControl::SetSource(const DataControlSource& source) {
+    databaseName_ = source.databaseName;
+    connect_ = source.connect;
+    recordSource_ = source.recordSource;
+    tag_ = source.tag;
+    exclusive_ = source.exclusive;
+    readOnly_ = source.readOnly;
+    recordsetType_ = source.recordsetType;
+    options_ = source.options;
+    bofAction_ = source.bofAction;
+    eofAction_ = source.eofAction;
+}
+
 void DataControl::UpdateRecord() {
     if (!recordset_) return;
+    // Each write is noted at once: inside the user's transaction it stays pending even when a
+    // later step of the same update fails.
     for (RowEditor* e : editors_)
-        if (e->RowEdited()) e->SaveRow();
+        if (e->RowEdited()) {
+            e->SaveRow();
+            db::NoteDataChanged(session_);
+        }
     if (recordset_->editMode() == engine::EditMode::None) {
         if (!BindingsChanged()) return;
         recordset_->edit();
     }
     WriteChangedFields();
     recordset_->update();
+    db::NoteDataChanged(session_);
     SetDataChanged(false);
+}
+
+void DataControl::DeleteRecord() {
+    if (!recordset_) return;
+    recordset_->remove();
+    db::NoteDataChanged(session_);
 }
 
 void DataControl::UpdateControls() {
@@ -190,6 +221,7 @@ void DataControl::RaiseError(const EngineError& error) {
 
 bool DataControl::LeaveRow(int action) {
     if (!recordset_ || !recordset_->isOpen()) return true;
+    for (RowEditor* e : editors_) e->FinishTyping();
     bool save = DataChanged();
     Q_EMIT Validate(action, &save);
     try {
@@ -264,6 +296,7 @@ void DataControl::Bind(QWidget* control, const QString& dataField) {
             if (b.control == control) b.changed = true;
     };
     if (auto* box = qobject_cast<QLineEdit*>(control)) connect(box, &QLineEdit::textEdited, this, mark);
+    else if (auto* memo = qobject_cast<MemoBox*>(control)) connect(memo, &MemoBox::Edited, this, mark);
     else if (auto* check = qobject_cast<QCheckBox*>(control)) connect(check, &QCheckBox::clicked, this, mark);
     else if (auto* picture = qobject_cast<BoundPicture*>(control)) connect(picture, &BoundPicture::Changed, this, mark);
     else if (auto* ole = qobject_cast<BoundOle*>(control)) connect(ole, &BoundOle::Changed, this, mark);

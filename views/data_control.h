@@ -33,6 +33,15 @@ public:
     virtual bool RowEdited() const = 0;
     virtual void SaveRow() = 0;  // throws the engine's error; the changes stay
     virtual void DropRow() = 0;
+    // What is still being typed (an open cell editor) joins the row's changes.
+    virtual void FinishTyping() {}
+};
+
+// The properties that say what a data control opens: what its properties dialog changes.
+struct DataControlSource {
+    QString databaseName, connect, recordSource, tag;
+    bool exclusive = false, readOnly = false;
+    int recordsetType = 1, options = 0, bofAction = 0, eofAction = 0;
 };
 
 // The bound data control: owns a recordset, moves through it with its arrow buttons and keeps the
@@ -74,6 +83,8 @@ public:
     void SetCaption(const QString& caption);
     QString Tag() const { return tag_; }
     void SetTag(const QString& tag) { tag_ = tag; }
+    DataControlSource Source() const;
+    void SetSource(const DataControlSource& source);
 
     const std::shared_ptr<engine::Recordset>& Recordset() const { return recordset_; }
     // The control owns the recordset from now on (the one it had is closed); its source and type
@@ -85,6 +96,8 @@ public:
     void Refresh();
     // Writes the changed bound controls into the current (or new) row.
     void UpdateRecord();
+    // Deletes the current row.
+    void DeleteRecord();
     // Puts the current row's values back into the bound controls and forgets their changes.
     void UpdateControls();
 
@@ -93,8 +106,9 @@ public:
     void MovePrevious();
     void MoveNext();
     void MoveLast();
-    // For windows that move the recordset themselves (Find, Delete, a grid's row change):
-    // Validate for `action` and save or drop the changes; false when saving failed.
+    // For windows that move the recordset themselves (Find, Delete, a grid's row change) or
+    // replace it (Refresh, Sort, Filter): Validate for `action` and save or drop the changes;
+    // false when saving failed, and the changes stay.
     bool LeaveRow(int action);
     // After the window moved the recordset: the bound controls follow and Reposition fires.
     void Repositioned();

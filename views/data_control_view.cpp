@@ -1,7 +1,7 @@
 #include "views/data_control_view.h"
 
-#include "db/session.h"
 #include "engine/conversions.h"
+#include "engine/database.h"
 #include "engine/errors.h"
 
 #include <cmath>
@@ -52,19 +52,19 @@ QString DataControlCaption(bool bof, bool eof, double percentPosition, std::int6
     return text;
 }
 
-bool TableWithoutIndexes(db::Session& session, const QString& tableName) {
-    if (!session.database) return true;
+bool TableWithoutIndexes(engine::Database* database, const QString& tableName) {
+    if (!database) return true;
     try {
-        return session.database->tableDefs().item(tableName)->indexes().count() == 0;
+        return database->tableDefs().item(tableName)->indexes().count() == 0;
     } catch (const engine::EngineError&) {
         return true;
     }
 }
 
-QString FirstIndexName(db::Session& session, const QString& tableName) {
-    if (!session.database) return QString();
+QString FirstIndexName(engine::Database* database, const QString& tableName) {
+    if (!database) return QString();
     try {
-        auto& indexes = session.database->tableDefs().item(tableName)->indexes();
+        auto& indexes = database->tableDefs().item(tableName)->indexes();
         return indexes.count() > 0 ? indexes.item(0)->name() : QString();
     } catch (const engine::EngineError&) {
         return QString();

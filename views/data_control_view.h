@@ -8,10 +8,8 @@
 
 #include <cstdint>
 
-namespace veranth::db {
-class Session;
-}
 namespace veranth::engine {
+class Database;
 class EngineError;
 class Recordset;
 }  // namespace veranth::engine
@@ -56,11 +54,11 @@ int DataControlBoxWidth(double usable, engine::FieldType type);
 QString DataControlCaption(bool bof, bool eof, double percentPosition, std::int64_t rows, bool countOnly,
                            bool forwardOnly, bool updatable);
 
-// The table of a table-type recordset has no indexes (or cannot be found): its position shows as
-// a row count only.
-bool TableWithoutIndexes(db::Session& session, const QString& tableName);
+// The table of a table-type recordset, in the database its data control opened, has no indexes
+// (or cannot be found): its position shows as a row count only.
+bool TableWithoutIndexes(engine::Database* database, const QString& tableName);
 // The name of the table's first index, empty when it has none.
-QString FirstIndexName(db::Session& session, const QString& tableName);
+QString FirstIndexName(engine::Database* database, const QString& tableName);
 
 // The question Validate asks before the row is left with changed data, empty when none.
 QString ValidateQuestion(int action, bool adding);

@@ -3,6 +3,7 @@
 #include "db/error_report.h"
 #include "db/session.h"
 #include "db/status.h"
+#include "engine/database.h"
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "platform/widgets/form_helpers.h"
@@ -12,6 +13,7 @@
 #include "views/dyna_snap_layout.h"
 #include "views/field_scroll_area.h"
 #include "views/form_frame.h"
+#include "views/memo_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -46,6 +48,19 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// A Memo's box: the whole value, of any length and over many lines, in a box one field row high
+// that reads like the other boxes: its first line shows, the caret scrolls through the rest and
+// Tab moves on.
+MemoBox* OneRowMemoBox(QWidget* parent) {
+    auto* box = new MemoBox(parent);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTabChangesFocus(true);
+    box->document()->setDocumentMargin(1);
+    return box;
 }
 }  // namespace
 
@@ -123,7 +138,7 @@ void FrmDataControl::Load(std::shared_ptr<engine::Recordset> recordset) {
     try {
         if (!recordset) throw EngineError(engine::err::kInvalidOperation, QStringLiteral("There is no recordset to show."));
         if (recordset->type() == engine::RecordsetType::Table) {
-            const QString index = FirstIndexName(session_, recordset->name());
+            const QString index = FirstIndexName(session_.database.get(), recordset->name());
             if (!index.isEmpty()) recordset->setIndex(index);
         }
         if (recordset->recordCount() > 0) {
@@ -196,11 +211,15 @@ void FrmDataControl::BuildBoundControls() {
             break;
         }
         case BoundKind::TextBox: {
-            auto* box = new QLineEdit(picFields);
-            box->setObjectName(QStringLiteral("txtFieldData(%1)").arg(i));
-            if (field->type() == engine::FieldType::Text && field->size() > 0) box->setMaxLength(field->size());
-            box->installEventFilter(this);
-            control = box;
+            if (field->type() == engine::FieldType::Memo) {
+                control = OneRowMemoBox(picFields);
+            } else {
+                auto* box = new QLineEdit(picFields);
+                if (field->type() == engine::FieldType::Text && field->size() > 0) box->setMaxLength(field->size());
+                control = box;
+            }
+            control->setObjectName(QStringLiteral("txtFieldData(%1)").arg(i));
+            control->installEventFilter(this);
             break;
         }
         }
@@ -215,7 +234,7 @@ void FrmDataControl::BuildBoundControls() {
     built_ = true;
     const DataFormSize size = DataControlFormSize(count);
     scroll_->Configure(size.scrollBar, DataControlScroll(kButtonStripTwips, count), kButtonStripTwips);
-    SetFormSize(this, size.width, size.height);
+    snapper_->SetSize(size.width, size.height);
     datDataCtl_->UpdateControls();
     LayOut();
 }
@@ -270,7 +289,7 @@ void FrmDataControl::showEvent(QShowEvent* event) {
     // The size Load gave it.
     snapper_->PlaceOnFirstShow([this] {
         const DataFormSize size = DataControlFormSize(static_cast<int>(controls_.size()));
-        SetFormSize(this, size.width, size.height);
+        snapper_->SetSize(size.width, size.height);
     });
 }
 
@@ -284,7 +303,7 @@ void FrmDataControl::UpdateCaption() {
     try {
         rows_ = rs->recordCount();
         if (datDataCtl_->EditMode() == static_cast<int>(engine::EditMode::Add)) return;
-        const bool countOnly = rs->type() == engine::RecordsetType::Table && TableWithoutIndexes(session_, rs->name());
+        const bool countOnly = rs->type() == engine::RecordsetType::Table && TableWithoutIndexes(datDataCtl_->Database().get(), rs->name());
         const bool updatable = rs->updatable();
         datDataCtl_->SetCaption(DataControlCaption(rs->bof(), rs->eof(), rs->percentPosition(), rows_, countOnly,
                                                    datDataCtl_->ForwardOnly(), updatable));
@@ -339,8 +358,7 @@ void FrmDataControl::OnMouseUp(Qt::MouseButton button) {
     try {
         session_.Status().SetBusy(true);
         const QString source = datDataCtl_->RecordSource(), database = datDataCtl_->DatabaseName(), tag = datDataCtl_->Tag();
-        FrmDataCtlProp dialog(session_, *datDataCtl_, suspend_, this);
-        if (dialog.exec() != QDialog::Accepted) {
+        if (!EditDataControlProperties(session_, *datDataCtl_, suspend_, this)) {
             session_.Status().SetBusy(false);
             return;
         }
@@ -442,7 +460,7 @@ void FrmDataControl::Delete() {
     if (session_.Prompter().Ask(QStringLiteral("Delete Current Record?")) != MessageResult::Yes) return;
     try {
         datDataCtl_->SetDataChanged(false);
-        rs->remove();
+        datDataCtl_->DeleteRecord();
         --rows_;
         rs->moveNext();
         if (rs->eof() && rows_ > 0) rs->moveLast();
@@ -480,7 +498,8 @@ void FrmDataControl::Refresh() {
         return;
     }
     try {
-        datDataCtl_->Refresh();
+        // The rows are read anew: the row's changes are settled first.
+        if (datDataCtl_->LeaveRow(data_action::kMoveFirst)) datDataCtl_->Refresh();
     } catch (const EngineError& e) {
         ShowWindowError(e);
     }
@@ -502,9 +521,12 @@ void FrmDataControl::LoadPicture(QWidget* picture) {
 }
 
 bool FrmDataControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (event->type() == QEvent::KeyPress && (qobject_cast<QLineEdit*>(watched) || qobject_cast<MemoBox*>(watched))) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        // A Memo's box takes Ctrl+Enter or Shift+Enter as a new line.
+        const bool newLine = qobject_cast<MemoBox*>(watched) && (keyEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !newLine) {
             focusNextChild();  // Enter moves on as Tab does
             return true;
         }

@@ -166,4 +166,16 @@ void FrmDataCtlProp::RefreshDataControl() {
     accept();
 }
 
+bool EditDataControlProperties(db::Session& session, DataControl& control, bool& suspend, QWidget* parent) {
+    const DataControlSource before = control.Source();
+    FrmDataCtlProp dialog(session, control, suspend, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!control.LeaveRow(data_action::kMoveFirst)) {
+        control.SetSource(before);
+        suspend = false;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace veranth::views

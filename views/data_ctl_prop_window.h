@@ -39,4 +39,10 @@ private:
     QRadioButton *optOLECtl_, *optPictureCtl_;
 };
 
+// frmDataCtlProp for a view's data control, modal. True when the user chose "Refresh Data Control"
+// and the row the control shows has been settled (its changes saved or dropped, as the control's
+// Validate decides), so the control may open its source anew. Cancel, or a save that fails,
+// leaves the control's properties and its row as they were.
+bool EditDataControlProperties(db::Session& session, DataControl& control, bool& suspend, QWidget* parent);
+
 }  // namespace veranth::views

@@ -10,6 +10,7 @@
 #include "views/data_control_view.h"
 #include "views/data_ctl_prop_window.h"
 #include "views/data_grid_view.h"
+#include "views/form_frame.h"
 #include "views/lazy_grid_model.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,9 @@ using engine::EngineError;
 using platform::MessageResult;
 
 namespace {
+constexpr int kGridWidthTwips = 5865;
+constexpr int kGridHeightTwips = 5070;
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -91,7 +95,7 @@ FrmDataGrid::FrmDataGrid(db::Session& session, std::shared_ptr<engine::Recordset
         grdDataGrid_->SetDataSource(datDataCtl_);
         datDataCtl_->SetRecordset(std::move(recordset));
         datDataCtl_->SetCaption(QStringLiteral("Right Click for Data Control Properties"));
-        resize(platform::TwipsToPixels(this, 5865), platform::TwipsToPixels(this, 5070));
+        SetFormSize(this, kGridWidthTwips, kGridHeightTwips);
         loaded_ = true;
     } catch (const std::exception& e) {
         ShowGridError(e);
@@ -115,6 +119,12 @@ void FrmDataGrid::CloseWindow() {
 
 void FrmDataGrid::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
+void FrmDataGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Its size again once the work area has framed it, so the frame is the one at that size.
+    if (loaded_) AfterFirstShow(this, placed_, [this] { SetFormSize(this, kGridWidthTwips, kGridHeightTwips); });
+}
+
 void FrmDataGrid::closeEvent(QCloseEvent* event) {
     try {
         datDataCtl_->LeaveRow(data_action::kUnload);
@@ -123,9 +133,11 @@ void FrmDataGrid::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+bool FrmDataGrid::SettleEdit() { return datDataCtl_->LeaveRow(data_action::kMoveFirst); }
+
 void FrmDataGrid::Refresh() {
     auto rs = datDataCtl_->Recordset();
-    if (!rs) return;
+    if (!rs || !SettleEdit()) return;
     try {
         rs->requery();
         grdDataGrid_->ReBind();
@@ -136,6 +148,7 @@ void FrmDataGrid::Refresh() {
 }
 
 void FrmDataGrid::Reordered(Reorder what, const QString& text) {
+    if (!SettleEdit()) return;
     auto rs = datDataCtl_->Recordset();
     try {
         session_.Status().SetBusy(true);
@@ -165,7 +178,8 @@ void FrmDataGrid::Filter() {
     auto rs = datDataCtl_->Recordset();
     if (!rs || RefusedOnTableRecordset(session_, *rs, Reorder::Filter)) return;
     const auto answer = session_.Prompter().Input({QStringLiteral("Enter Filter Expression:"), QStringLiteral("Veranth"), QString()});
-    Reordered(Reorder::Filter, answer.value_or(QString()));
+    if (!answer || answer->isEmpty()) return;
+    Reordered(Reorder::Filter, *answer);
 }
 
 void FrmDataGrid::HeadClick(int column) {
@@ -185,9 +199,7 @@ void FrmDataGrid::OnMouseUp(Qt::MouseButton button) {
     if (button != Qt::RightButton) return;
     try {
         session_.Status().SetBusy(true);
-        const QString source = datDataCtl_->RecordSource(), database = datDataCtl_->DatabaseName();
-        FrmDataCtlProp dialog(session_, *datDataCtl_, suspend_, this);
-        if (dialog.exec() != QDialog::Accepted) {
+        if (!EditDataControlProperties(session_, *datDataCtl_, suspend_, this)) {
             session_.Status().SetBusy(false);
             return;
         }

@@ -37,9 +37,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // An edit in progress is settled (the commit question) before the rows are replaced; false
+    // when its save failed, and then nothing is replaced.
+    bool SettleEdit();
     void Refresh();
     void Sort();
     void Filter();
@@ -51,6 +55,7 @@ private:
 
     db::Session& session_;
     bool loaded_ = false;
+    bool placed_ = false;
     bool suspend_ = false;
     QString pendingSort_;
     Qt::KeyboardModifiers shiftState_;

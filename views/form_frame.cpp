@@ -55,17 +55,17 @@ QPoint FormPointOnScreen(const QWidget* form, int leftTwips, int topTwips) {
 
 FormHeightSnapper::FormHeightSnapper(QWidget* form, int baseTwips) : QObject(form), form_(form), base_(baseTwips) {}
 
+void AfterFirstShow(QObject* form, bool& done, std::function<void()> place) {
+    if (done) return;
+    done = true;
+    QMetaObject::invokeMethod(form, std::move(place), Qt::QueuedConnection);
+}
+
 void FormHeightSnapper::PlaceOnFirstShow(std::function<void()> place) {
-    if (shown_) return;
-    shown_ = true;
-    // A window has no frame yet while its first show event runs.
-    QMetaObject::invokeMethod(
-        this,
-        [this, place = std::move(place)] {
-            place();
-            Arm();
-        },
-        Qt::QueuedConnection);
+    AfterFirstShow(this, shown_, [this, place = std::move(place)] {
+        place();
+        Arm();
+    });
 }
 
 void FormHeightSnapper::Arm() {
@@ -98,12 +98,21 @@ bool FormHeightSnapper::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void FormHeightSnapper::SetSize(int widthTwips, int heightTwips) {
+    given_ = heightTwips;
+    SetFormSize(form_, widthTwips, heightTwips);
+}
+
 void FormHeightSnapper::Snap() {
     if (const QWidget* frame = FrameOf(form_); frame && (frame->isMinimized() || frame->isMaximized())) return;
     if (form_->isMinimized() || form_->isMaximized()) return;
     // Within a pixel of a grid line counts as on it, so twips lost to rounding never snap a
     // window a whole row smaller.
     const double pixelTwips = platform::PixelsToTwips(form_, 1);
+    if (given_) {
+        if (std::abs(FormHeightTwips(form_) - *given_) < pixelTwips) return;
+        given_.reset();
+    }
     const int height = static_cast<int>(std::lround(FormHeightTwips(form_)));
     const int snapped = SnapFormHeight(height + static_cast<int>(std::ceil(pixelTwips)), base_);
     if (std::abs(snapped - FormHeightTwips(form_)) < pixelTwips) return;

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,10 @@ void PlaceForm(QWidget* form, int leftTwips, int topTwips);
 // dialog that belongs to the view opens.
 QPoint FormPointOnScreen(const QWidget* form, int leftTwips, int topTwips);
 
+// Runs `place` once, after the window's first show, when it has its frame (a window has none yet
+// while its first show event runs); `done` remembers that it ran.
+void AfterFirstShow(QObject* form, bool& done, std::function<void()> place);
+
 // Keeps a window's outer height on base + k x 340 twips. A drag on the window's frame is left
 // alone until the mouse button is released, so the snap never fights the user's hand; any other
 // change of size is snapped once the event that made it is over. Nothing happens before the
@@ -39,6 +44,9 @@ public:
     void PlaceOnFirstShow(std::function<void()> place);
     // From the window's resize event.
     void Resized();
+    // The window gets a size of the program's choosing (a new set of fields, say): it stands as
+    // given, on the grid or not, until the user sizes the window otherwise.
+    void SetSize(int widthTwips, int heightTwips);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +61,7 @@ private:
     bool armed_ = false;
     bool waitingForRelease_ = false;
     bool queued_ = false;
+    std::optional<int> given_;  // the height the program gave, in twips
 };
 
 // A field-form or table view window taking a new size: the status line says so while `layOut`

@@ -139,7 +139,11 @@ QVariant LazyGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != kPlaceholderRole)) return {};
     if (pending_.row == index.row() && role != kPlaceholderRole) {
         if (auto it = pending_.values.find(index.column()); it != pending_.values.end())
-            return engine::toDisplayText(it->second);
+            return role == Qt::EditRole ? engine::toDisplayText(it->second) : CellText(index.column(), it->second);
+    }
+    if (role == Qt::EditRole) {
+        const auto stored = StoredValue(index.row(), index.column());
+        return stored ? QVariant(engine::toDisplayText(*stored)) : QVariant();
     }
     const qint64 position = PositionOfRow(index.row());
     const qint64 block = position / kBlockRows;
@@ -173,14 +177,33 @@ Qt::ItemFlags LazyGridModel::flags(const QModelIndex& index) const {
 bool LazyGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     if (pending_.row >= 0 && pending_.row != index.row()) return false;  // the window settles the other row first
+    const auto stored = StoredValue(index.row(), index.column());
+    if (!stored) return false;  // a row that cannot be read cannot be changed either
     const QString text = value.toString();
-    const auto type = FieldType(index.column());
-    const bool textual = type == engine::FieldType::Text || type == engine::FieldType::Memo;
+    if (text == engine::toDisplayText(*stored)) {
+        // Back to what is stored: nothing of this cell is to be written.
+        if (pending_.row == index.row() && pending_.values.erase(index.column()) > 0) {
+            if (pending_.values.empty()) pending_ = Pending();
+            Q_EMIT dataChanged(index, index);
+        }
+        return true;
+    }
     pending_.row = index.row();
     pending_.position = PositionOfRow(index.row());
-    pending_.values[index.column()] = text.isEmpty() && !textual ? Value::null() : Value::string(text);
+    pending_.values[index.column()] = text.isEmpty() && !engine::isTextual(FieldType(index.column())) ? Value::null()
+                                                                                                        : Value::string(text);
     Q_EMIT dataChanged(index, index);
     return true;
+}
+
+std::optional<Value> LazyGridModel::StoredValue(int row, int column) const {
+    if (!reader_ || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return std::nullopt;
+    try {
+        reader_->setAbsolutePosition(PositionOfRow(row));
+        return fields_[static_cast<size_t>(column)]->value();
+    } catch (const EngineError&) {
+        return std::nullopt;
+    }
 }
 
 void LazyGridModel::CommitPendingEdit() {

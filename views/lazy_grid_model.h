@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace veranth::engine {
@@ -72,6 +73,9 @@ public:
     void RowChanged(qint64 position);
     void RowsAppended();
 
+    // A cell shows a display copy (a Memo's first characters, its lines run together); an editor
+    // is given the stored value (Qt::EditRole) and a change is measured against it, so an editor
+    // that changed nothing leaves nothing to write.
     // Edits typed into the grid wait for the row to be left: the window decides to commit or drop.
     bool HasPendingEdit() const { return pending_.row >= 0; }
     int PendingRow() const { return pending_.row; }
@@ -118,6 +122,8 @@ private:
     void GrowTo(qint64 positions, bool complete);
     void ReleaseFarBlocks();
     QString CellText(int column, const engine::Value& value) const;
+    // The value as stored now, read from the file; none when the row cannot be read.
+    std::optional<engine::Value> StoredValue(int row, int column) const;
     void ForgetBlockOf(qint64 position);
 
     std::shared_ptr<engine::Recordset> owner_;

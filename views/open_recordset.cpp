@@ -3,6 +3,7 @@
 #include "db/error_report.h"
 #include "db/session.h"
 #include "db/status.h"
+#include "db/transactions.h"
 #include "engine/errors.h"
 #include "engine/querydef.h"
 #include "engine/schema.h"
@@ -108,7 +109,7 @@ bool ExecuteAction(db::Session& session, engine::QueryDef& query, const QString&
         if (e.number() == engine::err::kCannotExecuteSelect || e.number() == engine::err::kInputTableNotFound) return true;
         throw;
     }
-    if (session.database->recordsAffected() > 0 && session.connection.inTransaction) session.connection.pendingChanges = true;
+    if (session.database->recordsAffected() > 0) db::NoteDataChanged(session);
     SetBusy(session, false);
     db::ShowStatus(session, QString());
     return false;

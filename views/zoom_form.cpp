@@ -1,9 +1,9 @@
 #include "views/zoom_form.h"
 
 #include "platform/widgets/form_helpers.h"
+#include "views/memo_box.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextCursor>
@@ -22,7 +22,7 @@ FrmZoom::FrmZoom(QWidget* parent) : QDialog(parent) {
     txtZoomData_->setObjectName(QStringLiteral("txtZoomData"));
     // A zoom holds a Memo's first 20050 characters, more than a line box takes by default.
     txtZoomData_->setMaxLength(1 << 20);
-    txtMemo_ = new QPlainTextEdit(this);
+    txtMemo_ = new MemoBox(this);
     txtMemo_->setObjectName(QStringLiteral("txtMemo"));
     txtMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMemo_->hide();
@@ -53,8 +53,7 @@ void FrmZoom::Configure(const ZoomRequest& request) {
     // A read-only zoom takes no typing in either box: nothing typed there could be saved.
     txtZoomData_->setReadOnly(!request.editable);
     txtMemo_->setReadOnly(!request.editable);
-    original_ = request.text;
-    if (request.memo) txtMemo_->setPlainText(request.text);
+    if (request.memo) txtMemo_->SetStoredText(request.text);
     else txtZoomData_->setText(request.text);
     resize(platform::TwipsToPixels(this, 4600), platform::TwipsToPixels(this, request.memo ? 2205 : 1125));
 }
@@ -97,11 +96,7 @@ void FrmZoom::Save() {
     if (txtZoomData_->isVisibleTo(this)) {
         result_ = txtZoomData_->text();
     } else {
-        result_ = txtMemo_->toPlainText();
-        // The box shows line ends as plain line feeds: an unchanged text keeps the ones it had.
-        QString shown = original_;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (result_ == shown) result_ = original_;
+        result_ = txtMemo_->StoredText();
     }
     accept();
 }

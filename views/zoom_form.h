@@ -9,10 +9,11 @@
 #include <optional>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace veranth::views {
+
+class MemoBox;
 
 // frmZoom: one Text or Memo value in a larger box; editable only while the view edits or adds.
 class FrmZoom : public QDialog {
@@ -36,12 +37,11 @@ private:
     void LayOut();
 
     QLineEdit* txtZoomData_;
-    QPlainTextEdit* txtMemo_;
+    MemoBox* txtMemo_;
     QPushButton* cmdSave_;
     QPushButton* cmdCloseNoSave_;
     QPushButton* cmdClose_;
     QString result_ = QLatin1String(kZoomCancelled);
-    QString original_;
 };
 
 // Shows frmZoom modally for a view, at `place` (screen coordinates) when given; the text to save,

@@ -1,4 +1,5 @@
 #include "tests/views/grid_fixture.h"
+#include "tests/views/work_area.h"
 
 #include "platform/widgets/form_helpers.h"
 #include "views/data_control.h"
@@ -9,11 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace veranth::views {
@@ -80,13 +83,9 @@ TEST(FrmDataControlLayout, ResizeSnapsTheHeightAndSizesLabelsAndControls) {
 
 TEST(FrmDataControlLayout, ADragOnTheFrameIsSnappedOnlyWhenTheButtonComesUp) {
     GridFixture f(2);
-    QMdiArea area;
-    area.resize(1400, 1000);
-    area.show();
+    testing::WorkArea area;
     auto* w = new FrmDataControl(f.session, f.Open());
-    QMdiSubWindow* frame = area.addSubWindow(w);
-    w->show();
-    QApplication::processEvents();
+    QMdiSubWindow* frame = area.Show(w);
     EXPECT_NEAR(FormHeightTwips(w), 5 * 340 + 1500, 15) << "the opening height stands, off the grid or not";
 
     const QPoint edge(frame->width() / 2, frame->height() - 2);
@@ -101,6 +100,64 @@ TEST(FrmDataControlLayout, ADragOnTheFrameIsSnappedOnlyWhenTheButtonComesUp) {
     const int snapped = static_cast<int>(std::lround(FormHeightTwips(w)));
     EXPECT_LE(std::abs((snapped - 1280) - ((snapped - 1280 + 170) / 340) * 340), 15) << snapped;
     EXPECT_LT(frame->height(), dragged);
+}
+
+// Shows the properties dialog of the window's data control, sets the record source (and the
+// database and recordset type, when given) and refreshes.
+void ChangeSource(FrmDataControl& w, const QString& source, const QString& database = QString(), int type = -1) {
+    QTimer::singleShot(0, [=] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtRecordSource"))->setText(source);
+        if (!database.isEmpty()) dialog->findChild<QLineEdit*>(QStringLiteral("txtDatabaseName"))->setText(database);
+        if (type >= 0) dialog->findChild<QRadioButton*>(QStringLiteral("optRSType(%1)").arg(type))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click();
+    });
+    QTest::mouseRelease(w.DatDataCtl(), Qt::RightButton, {}, QPoint(5, 5));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+TEST(FrmDataControlLayout, ANewSourceGetsTheSizeOfItsFieldsWithEveryRowInView) {
+    struct Case {
+        const char* source;
+        int fields;
+    };
+    for (const Case& c : {Case{"SELECT ID, Name, Active FROM People", 3}, Case{"SELECT ID, Name, Active, Photo, Notes, ID AS Again FROM People", 6}}) {
+        SCOPED_TRACE(c.source);
+        GridFixture f(2);
+        testing::WorkArea area;
+        auto* w = new FrmDataControl(f.session, f.Open());
+        area.Show(w);
+        ChangeSource(*w, QLatin1String(c.source));
+        ASSERT_NE(w->BoundControl(c.fields - 1), nullptr);
+        EXPECT_NEAR(FormHeightTwips(w), c.fields * 340 + 1500, 15);
+        QWidget* last = w->BoundControl(c.fields - 1);
+        const int lastBottom = last->mapTo(w, QPoint(0, last->height())).y();
+        EXPECT_LE(lastBottom, w->DatDataCtl()->geometry().top()) << "the last row stays above the data control";
+    }
+}
+
+// The position caption counts rows only for a table without indexes in the database the data
+// control opened, which need not be the main one.
+TEST(FrmDataControl, ThePositionCaptionLooksAtTheTableInTheControlsOwnDatabase) {
+    struct Case {
+        bool mainIndexed;
+        const char* caption;
+    };
+    for (const Case& c : {Case{true, "2 Rows"}, Case{false, "1/2"}}) {
+        GridFixture f(3, c.mainIndexed);
+        const QString otherPath = f.dir.File(QStringLiteral("other.mdb"));
+        {
+            GridFixture other(2, !c.mainIndexed);
+            other.db->close();
+            QFile::copy(other.db->name(), otherPath);
+        }
+        FrmDataControl w(f.session, f.Open(engine::RecordsetType::Table));
+        w.show();
+        ChangeSource(w, QStringLiteral("People"), otherPath, 0);
+        EXPECT_EQ(w.DatDataCtl()->Database()->name(), otherPath);
+        EXPECT_EQ(w.DatDataCtl()->Caption(), QLatin1String(c.caption)) << c.mainIndexed;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,18 @@
 
 namespace veranth::testing {
 
+// A Memo of exactly `length` characters, past every box's and grid cell's display limit; with
+// `crlf` its lines end in CR LF, as Memos written on Windows workstations do.
+inline QString LongMemo(int length, bool crlf) {
+    QString text;
+    text.reserve(length);
+    while (text.size() < length) {
+        if (crlf && text.size() % 60 == 58 && text.size() + 2 <= length) text += QStringLiteral("\r\n");
+        else text += QChar(static_cast<char16_t>(u'a' + text.size() % 26));
+    }
+    return text;
+}
+
 // A session on a fresh native file holding People(ID Long primary, Name Text 20, Active Boolean,
 // Photo Long Binary, Notes Memo) with `rows` rows: ID i, Name "Person i", Active for even i.
 struct GridFixture : SessionFixture {
@@ -55,6 +67,35 @@ struct GridFixture : SessionFixture {
                                     engine::RecordsetType::Snapshot);
         return rs->eof() ? QStringLiteral("<none>") : rs->field(0)->value().rawString();
     }
+    // Writes the Notes Memo of the row with this ID.
+    void StoreNotes(int id, const QString& text) {
+        auto rs = db->openRecordset(QStringLiteral("People"), engine::RecordsetType::Dynaset);
+        rs->findFirst(QStringLiteral("ID = %1").arg(id));
+        rs->edit();
+        rs->field(QStringLiteral("Notes"))->setValue(engine::Value::string(text));
+        rs->update();
+        rs->close();
+    }
+    // A column of the row with this ID as the file holds it, read through a connection of its own,
+    // so only what was written and committed shows.
+    engine::Value ReadBack(int id, const QString& column) {
+        auto file = engine.openDatabase(db->name());
+        auto rs = file->openRecordset(QStringLiteral("SELECT %1 FROM People WHERE ID = %2").arg(column).arg(id),
+                                      engine::RecordsetType::Snapshot);
+        engine::Value v = rs->eof() ? engine::Value::string(QStringLiteral("<none>")) : rs->field(0)->value();
+        rs->close();
+        file->close();
+        return v;
+    }
+    // The file opened again in the session's workspace, as File > Open does, so the toolbar's
+    // transaction spans what the views write.
+    void OpenInSessionWorkspace() {
+        const QString path = db->name();
+        db->close();
+        db = session.workspace->openDatabase(path);
+        session.database = db;
+    }
+
     qint64 StoredCount() {
         auto rs = db->openRecordset(QStringLiteral("SELECT Count(*) FROM People"), engine::RecordsetType::Snapshot);
         return rs->field(0)->value().rawInteger();

@@ -1,4 +1,5 @@
 #include "tests/views/grid_fixture.h"
+#include "tests/views/work_area.h"
 
 #include "views/bound_grid.h"
 #include "views/data_control.h"
@@ -6,6 +7,8 @@
 #include "views/data_ctl_prop_window.h"
 #include "views/data_grid_window.h"
 #include "views/lazy_grid_model.h"
+#include "views/memo_box.h"
+#include "views/form_frame.h"
 #include "views/view_window_factory.h"
 
 #include <QApplication>
@@ -17,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veranth::views {
 namespace {
@@ -61,7 +66,7 @@ TEST(FrmDataControl, EachFieldGetsTheControlOfItsType) {
     EXPECT_EQ(Find<QLineEdit>(&w, "txtFieldData(1)")->text(), "Person 1");
     EXPECT_NE(w.findChild<QCheckBox*>("chkFieldData(2)"), nullptr);
     EXPECT_NE(w.findChild<BoundPicture*>("picFieldData(3)"), nullptr);
-    EXPECT_NE(w.findChild<QLineEdit*>("txtFieldData(4)"), nullptr);
+    EXPECT_NE(w.findChild<MemoBox*>("txtFieldData(4)"), nullptr) << "a Memo is edited in a multi-line box";
     EXPECT_EQ(Find<QLabel>(&w, "lblFieldName(2)")->text(), "Active:");
     EXPECT_EQ(w.DatDataCtl()->Caption(), "1/2");
 
@@ -264,6 +269,76 @@ TEST(FrmDataGrid, AChangedRowAsksToCommitWhenLeft) {
     EXPECT_EQ(g.Messages(), QStringList({"Commit changes?"}));
     EXPECT_EQ(g.StoredName(1), "Person 1");
     EXPECT_EQ(g.Model()->TextAt(0, 1), "Person 1");
+}
+
+// Sort, Filter, a header click, Refresh and the properties' refresh replace the rows: an edit in
+// progress is settled first with the commit question, and a cancelled request leaves it as it was.
+TEST(FrmDataGrid, AnEditInProgressIsSettledBeforeTheRowsAreReplaced) {
+    struct Case {
+        const char* what;
+        QStringList answers;
+        std::function<void(GridWindow&)> act;
+        bool asked;          // "Commit changes?"
+        QString stored;      // the edited row's Name afterwards
+        bool typing = false;  // the cell's editor is still open when the request comes
+    };
+    const auto click = [](const char* name) { return [name](GridWindow& g) { Click(&g.window, name); }; };
+    const auto properties = [](const char* button) {
+        return [button](GridWindow& g) {
+            OnNextDialog([button](QWidget* dialog) { dialog->findChild<QPushButton*>(QLatin1String(button))->click(); });
+            QTest::mouseRelease(g.window.DatDataCtl(), Qt::RightButton, {}, QPoint(5, 5));
+        };
+    };
+    const Case cases[] = {
+        {"Filter cancelled", {"cancel"}, click("cmdFilter"), false, "Person 3"},
+        {"Filter answered with nothing", {"text:"}, click("cmdFilter"), false, "Person 3"},
+        {"Filter, committed", {"text:ID < 3", "yes"}, click("cmdFilter"), true, "Typed"},
+        {"Sort, dropped", {"text:[Name] desc", "no"}, click("cmdSort"), true, "Person 3"},
+        {"Sort while the cell is still being typed in", {"text:[Name] desc", "yes"}, click("cmdSort"), true, "Typed", true},
+        {"Header click, committed", {"yes"}, [](GridWindow& g) { g.ClickHeader(1); }, true, "Typed"},
+        {"Refresh, committed", {"yes"}, click("cmdRefresh"), true, "Typed"},
+        {"Refresh, dropped", {"no"}, click("cmdRefresh"), true, "Person 3"},
+        {"Properties refreshed, committed", {"yes"}, properties("cmdRefresh"), true, "Typed"},
+        {"Properties cancelled", {}, properties("cmdCancel"), false, "Person 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridWindow g(engine::RecordsetType::Dynaset, 5);
+        BoundGrid* grid = g.window.GrdDataGrid();
+        const QModelIndex cell = g.Model()->index(2, 1);
+        grid->setCurrentIndex(cell);
+        if (c.typing) {
+            grid->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+            ASSERT_NE(editor, nullptr);
+            TypeInto(editor, QStringLiteral("Typed"));
+        } else {
+            g.Model()->setData(cell, QStringLiteral("Typed"));
+        }
+        const auto before = g.window.MrsFormRecordset();
+        for (const QString& a : c.answers) g.prompter.AddAnswer(a);
+        c.act(g);
+        EXPECT_EQ(g.prompter.RemainingAnswers(), 0);
+        EXPECT_EQ(g.Messages(), c.asked ? QStringList({"Commit changes?"}) : QStringList());
+        EXPECT_EQ(g.StoredName(3), c.stored);
+        if (!c.asked) {
+            EXPECT_EQ(g.window.MrsFormRecordset(), before) << "nothing replaced";
+            EXPECT_TRUE(g.Model()->HasPendingEdit()) << "the edit is still there";
+            EXPECT_EQ(g.Model()->data(cell).toString(), "Typed");
+            EXPECT_EQ(grid->CurrentRow(), 2) << "on the row it was on";
+        } else {
+            EXPECT_FALSE(g.Model()->HasPendingEdit());
+        }
+    }
+}
+
+TEST(FrmDataGrid, OpensAtItsOwnSizeInTheWorkArea) {
+    GridFixture f(3);
+    testing::WorkArea area;
+    auto* w = new FrmDataGrid(f.session, f.Open());
+    area.Show(w);
+    EXPECT_NEAR(FormWidthTwips(w), 5865, 15);
+    EXPECT_NEAR(FormHeightTwips(w), 5070, 15);
 }
 
 TEST(ViewWindowFactory, DataControlAndGridRequestsGetTheirWindows) {
