@@ -274,16 +274,22 @@ int RunUtilityCommand(const CliOptions& options, QTextStream& out, QTextStream& 
         auto watched = WatchedDatabases(*session.workspace, session.database, utility->onCurrentDatabase);
         std::vector<DatabaseRows> before;
         for (auto& [label, db] : watched) before.push_back(Capture(*db));
+        // Files the utility would write and what it would commit on a server through the direct
+        // layer are printed as they come; the engine's files are compared after the run.
+        platform::DryRunOutput output([&out](const QString& line) { out << line << Qt::endl; });
+        session.SetOutput(&output);
         session.workspace->beginTrans();
         try {
             result = utility->run(session, abort);
-            bool any = false;
+            bool any = output.AnythingShown();
             for (size_t i = 0; i < watched.size(); ++i) PrintChanges(out, watched[i].first, before[i], Capture(*watched[i].second), any);
             if (!any) out << "No rows would change." << Qt::endl;
         } catch (...) {
+            session.SetOutput(nullptr);
             session.workspace->rollback();
             throw;
         }
+        session.SetOutput(nullptr);
         session.workspace->rollback();
         out << "(dry run: every change was rolled back)" << Qt::endl;
         for (auto& [label, db] : watched)
