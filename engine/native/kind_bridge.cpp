@@ -97,6 +97,13 @@ int connectTable(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_
         *error = sqlite3_mprintf("the table of the other database is no longer open");
         return SQLITE_ERROR;
     }
+    // A table without columns cannot be declared; said in words, not as SQLite's "vtable
+    // constructor failed" with the virtual table's own name.
+    if (source->fields.empty()) {
+        *error = sqlite3_mprintf("[engine error %d] The table '%s' has no fields to read.", err::kInvalidOperation,
+                                 source->table.toUtf8().constData());
+        return SQLITE_ERROR;
+    }
     QStringList columns;
     for (const FieldInfo& f : source->fields) columns << quoteName(f.name);
     const QByteArray declaration = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
@@ -255,9 +262,19 @@ void requireModule(Connection& connection) { sqlite3_create_module_v2(connection
 class BridgedCatalog : public sql::CatalogView {
 public:
     explicit BridgedCatalog(BridgedDatabase& bridge) : bridge_(bridge) {
-        for (const auto& t : bridge.database().tableDefs()) tables_.addTable(t->info());
+        for (const auto& t : bridge.database().tableDefs()) {
+            try {
+                tables_.addTable(t->info());
+            } catch (const EngineError& e) {
+                // A damaged file spoils only the statements that name it.
+                unreadable_.emplace(t->name().toLower(), e);
+            }
+        }
     }
-    const TableInfo* table(const QString& name) const override { return tables_.table(name); }
+    const TableInfo* table(const QString& name) const override {
+        if (const auto it = unreadable_.find(name.toLower()); it != unreadable_.end()) throw it->second;
+        return tables_.table(name);
+    }
     std::optional<QString> querySql(const QString&) const override { return std::nullopt; }
     QString schemaName() const override { return bridge_.schema(); }
     std::optional<QString> storedPlace(const TableInfo& table) const override { return bridge_.placeOf(table.name); }
@@ -266,6 +283,7 @@ public:
 private:
     BridgedDatabase& bridge_;
     sql::StaticCatalog tables_;
+    std::map<QString, EngineError> unreadable_;
 };
 
 }  // namespace
