@@ -1,5 +1,7 @@
 #include "cli/run_command.h"
 
+#include "cli/engine_commands.h"
+
 #include "db/connection.h"
 #include "db/session.h"
 #include "engine/conversions.h"
@@ -86,14 +88,6 @@ void LoadSite(db::Session& session) {
     session.site.credentials = platform::LoadApplicationCredentials(platform::SiteDirectory()).credentials;
     session.connection.odbcUserName = session.site.credentials.login;
     session.connection.odbcPassword = session.site.credentials.password;
-}
-
-std::shared_ptr<engine::Workspace> Login(const CliOptions& o, engine::DBEngine& engine) {
-    if (!o.systemDb.isEmpty()) engine.setSystemDB(o.systemDb);
-    if (o.user.isEmpty() && o.systemDb.isEmpty()) return engine.defaultWorkspace();
-    auto workspace = engine.createWorkspace(QStringLiteral("MainWS"), o.user.isEmpty() ? QStringLiteral("admin") : o.user, o.password);
-    engine.workspaces().append(workspace);
-    return workspace;
 }
 
 // ---- What a dry run changed ---------------------------------------------------------------------
@@ -252,10 +246,7 @@ int RunUtilityCommand(const CliOptions& options, QTextStream& out, QTextStream& 
     LoadSite(session);
     session.workspace = Login(options, engine);
     if (utility->onCurrentDatabase) {
-        if (options.database.isEmpty() && options.connect.isEmpty())
-            throw engine::EngineError::withDescription(engine::err::kInvalidArgument,
-                                                       QStringLiteral("No database given: use --database NAME (or --connect for ODBC)."));
-        session.database = session.workspace->openDatabase(options.database, false, options.readOnly, options.connect);
+        session.database = OpenCommandDatabase(options, *session.workspace, out);
         session.connection.databaseOpen = true;
         session.connection.databaseName = session.database->name();
         session.connection.dataType = session.database->connect().startsWith(QLatin1String("ODBC"), Qt::CaseInsensitive)

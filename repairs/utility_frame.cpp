@@ -169,6 +169,8 @@ std::shared_ptr<engine::Recordset> UtilityRun::Dynaset(const QString& sql) {
 
 void UtilityRun::Execute(const QString& sql, int options) { Database().execute(sql, options); }
 
+platform::RunOutput& UtilityRun::Output() const { return session_.Output(); }
+
 std::int32_t UtilityRun::BranchID() {
     if (!branchId_) branchId_ = ReadBranchID(Database());
     return *branchId_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompter.h"
+#include "platform/run_output.h"
 
 #include <QString>
 
@@ -191,6 +192,8 @@ public:
     std::shared_ptr<engine::Recordset> ForwardOnly(const QString& sql);
     std::shared_ptr<engine::Recordset> Dynaset(const QString& sql);
     void Execute(const QString& sql, int options = 0);
+    // Report and log files, folders and moved documents: written, or in a dry run printed.
+    platform::RunOutput& Output() const;
 
     // The database ID, read once per run.
     std::int32_t BranchID();

@@ -200,6 +200,9 @@ void findScanned(BridgeVtab& vtab, sqlite3_int64 row) {
 int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* newRow) {
     auto* vtab = static_cast<BridgeVtab*>(base);
     return guarded(vtab, [&] {
+        // Said of the database, as a write to it anywhere else would be, not of a recordset.
+        Database& target = *vtab->source->database;
+        if (target.isReadOnly()) throw EngineError(err::kReadOnly, target.name());
         if (argc == 1) {
             findScanned(*vtab, sqlite3_value_int64(argv[0]));
             vtab->scan->remove();
@@ -348,6 +351,7 @@ std::unique_ptr<sql::CatalogView> BridgedDatabase::catalog() { return std::make_
 std::shared_ptr<Database> openOtherKind(const std::shared_ptr<EngineContext>& context, const QString& name,
                                         const QString& connect) {
     const auto kind = context->kindFor(connect);
+    if (context->dryRun) return kind->open(context, name, false, true, connect);
     try {
         return kind->open(context, name, false, false, connect);
     } catch (const EngineError& e) {
