@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "db/session.h"
+#include "engine/connect_string.h"
 #include "engine/conversions.h"
 #include "engine/dbengine.h"
 #include "engine/errors.h"
@@ -201,7 +202,9 @@ std::vector<std::pair<QString, std::shared_ptr<engine::Database>>> WatchedDataba
     std::vector<std::pair<QString, std::shared_ptr<engine::Database>>> watched;
     QStringList files;
     if (onCurrentDatabase && current) {
-        watched.emplace_back(QFileInfo(current->name()).fileName(), current);
+        // A server's database by its name, a file by its file name.
+        const QString database = engine::connectValue(current->connect(), QStringLiteral("DATABASE"));
+        watched.emplace_back(database.isEmpty() ? QFileInfo(current->name()).fileName() : database, current);
         if (current->connect().isEmpty() || current->connect().startsWith(QLatin1Char(';'))) {
             const QDir folder = QFileInfo(current->name()).absoluteDir();
             for (const char* sibling : {"SLettqor.mdb", "CTPqor.mdb"}) files.append(folder.filePath(QLatin1String(sibling)));
