@@ -78,6 +78,9 @@ int DemoSiteCommand(Context& ctx) {
 struct Command {
     const char* name;
     std::function<int(Context&)> run;  // empty: not in this build yet
+    // Runs inside a transaction that a dry run rolls back; the others change files no
+    // transaction covers, so a dry run refuses them.
+    bool dryRunnable = false;
 };
 
 // Adapts an engine command to the command table.
@@ -90,25 +93,26 @@ std::function<int(Context&)> Engine(int (*command)(EngineCommandContext&)) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"sql", Engine(SqlCommand)},
-        {"tables", Engine(TablesCommand)},
-        {"queries", Engine(QueriesCommand)},
-        {"fields", Engine(FieldsCommand)},
-        {"indexes", Engine(IndexesCommand)},
+        {"sql", Engine(SqlCommand), true},
+        {"tables", Engine(TablesCommand), true},
+        {"queries", Engine(QueriesCommand), true},
+        {"fields", Engine(FieldsCommand), true},
+        {"indexes", Engine(IndexesCommand), true},
         {"create", Engine(CreateCommand)},
         {"compact", Engine(CompactCommand)},
         {"repair", Engine(RepairCommand)},
-        {"run", [](Context& ctx) { return RunUtilityCommand(ctx.options, ctx.out, ctx.err, ctx.prompter, ctx.engine); }},
+        {"run", [](Context& ctx) { return RunUtilityCommand(ctx.options, ctx.out, ctx.err, ctx.prompter, ctx.engine); }, true},
         {"demo-site", DemoSiteCommand},
         {"support-password", SupportPasswordCommand},
         {"workgroup", Engine(WorkgroupCommand)},
         {"db-password", Engine(DbPasswordCommand)},
-        {"structure", Engine(StructureCommand)},
+        {"structure", Engine(StructureCommand), true},
         {"query-builder",
          [](Context& ctx) {
              EngineCommandContext engineCtx{ctx.options, ctx.out, ctx.err, ctx.engine};
              return QueryBuilderCommand(engineCtx, ctx.prompter);
-         }},
+         },
+         true},
     };
     return commands;
 }
@@ -145,6 +149,7 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err, QTe
     if (!options.site.isEmpty()) platform::SetSiteDirectoryOverride(options.site);
 
     engine::DBEngine engine;
+    engine.context()->dryRun = options.dryRun;
     Context ctx{options, out, err, in, prompter, engine};
     for (const Command& command : Commands()) {
         if (options.command != QLatin1String(command.name)) continue;
@@ -152,6 +157,10 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err, QTe
             err << "veranth-cli: " << options.command << " is not available yet in this build." << Qt::endl;
             return kExitUsage;
         }
+        if (options.dryRun && !command.dryRunnable)
+            return ctx.Usage(QStringLiteral("--dry-run cannot be used with %1: it changes files that no transaction can roll back. "
+                                            "Nothing was done.")
+                                 .arg(options.command));
         try {
             return command.run(ctx);
         } catch (const platform::ScriptMismatch& e) {

@@ -17,22 +17,29 @@ int Usage(EngineCommandContext& ctx, const QString& text) {
     return kExitUsage;
 }
 
-// The workspace of the command line's login: the default one ("admin"), or the user given.
-std::shared_ptr<engine::Workspace> Login(EngineCommandContext& ctx) {
-    const CliOptions& o = ctx.options;
-    if (!o.systemDb.isEmpty()) ctx.engine.setSystemDB(o.systemDb);
-    if (o.user.isEmpty() && o.systemDb.isEmpty()) return ctx.engine.defaultWorkspace();
-    auto workspace = ctx.engine.createWorkspace(QStringLiteral("MainWS"), o.user.isEmpty() ? QStringLiteral("admin") : o.user, o.password);
-    ctx.engine.workspaces().append(workspace);
+}  // namespace
+
+std::shared_ptr<engine::Workspace> Login(const CliOptions& o, engine::DBEngine& engine) {
+    if (!o.systemDb.isEmpty()) engine.setSystemDB(o.systemDb);
+    if (o.user.isEmpty() && o.systemDb.isEmpty()) return engine.defaultWorkspace();
+    auto workspace = engine.createWorkspace(QStringLiteral("MainWS"), o.user.isEmpty() ? QStringLiteral("admin") : o.user, o.password);
+    engine.workspaces().append(workspace);
     return workspace;
 }
 
-std::shared_ptr<engine::Database> OpenTarget(EngineCommandContext& ctx, std::shared_ptr<engine::Workspace> workspace) {
-    if (ctx.options.database.isEmpty() && ctx.options.connect.isEmpty())
+std::shared_ptr<engine::Database> OpenCommandDatabase(const CliOptions& o, engine::Workspace& workspace, QTextStream& out) {
+    if (o.database.isEmpty() && o.connect.isEmpty())
         throw engine::EngineError::withDescription(engine::err::kInvalidArgument,
                                                    QStringLiteral("No database given: use --database NAME (or --connect for ODBC)."));
-    return workspace->openDatabase(ctx.options.database, false, ctx.options.readOnly, ctx.options.connect);
+    auto database = workspace.openDatabase(o.database, false, o.readOnly, o.connect);
+    if (!o.dryRun || o.readOnly || database->transactions()) return database;
+    database->close();
+    out << "(dry run: " << (o.database.isEmpty() ? QStringLiteral("the database") : o.database)
+        << " has no transactions to roll back, so it is opened read-only)" << Qt::endl;
+    return workspace.openDatabase(o.database, false, true, o.connect);
 }
+
+namespace {
 
 // Null is an empty field; tabs and line breaks inside a value would break the columns, so they
 // are written as \t, \n and \r (and a backslash as \\).
@@ -71,8 +78,8 @@ QString IndexFlags(const engine::Index& index) {
 // end for --dry-run.
 template <class F>
 int WithDatabase(EngineCommandContext& ctx, F&& body) {
-    auto workspace = Login(ctx);
-    auto database = OpenTarget(ctx, workspace);
+    auto workspace = Login(ctx.options, ctx.engine);
+    auto database = OpenCommandDatabase(ctx.options, *workspace, ctx.out);
     if (!ctx.options.dryRun) {
         body(*database);
         database->close();
@@ -105,8 +112,17 @@ int SqlCommand(EngineCommandContext& ctx) {
                 db.execute(statement, engine::exec_option::kFailOnError);
                 ctx.out << db.recordsAffected() << " row(s) affected" << Qt::endl;
             } catch (const engine::EngineError& e) {
-                if (e.number() != engine::err::kCannotExecuteSelect) throw;
-                auto rs = db.openRecordset(statement, engine::RecordsetType::ForwardOnly);
+                // A read-only database refuses every statement it is asked to execute, a SELECT
+                // included: the statement is read instead, and the refusal stands if it cannot be.
+                const bool readOnly = e.number() == engine::err::kReadOnly && db.isReadOnly();
+                if (e.number() != engine::err::kCannotExecuteSelect && !readOnly) throw;
+                std::shared_ptr<engine::Recordset> rs;
+                try {
+                    rs = db.openRecordset(statement, engine::RecordsetType::ForwardOnly);
+                } catch (const engine::EngineError&) {
+                    if (readOnly) throw e;
+                    throw;
+                }
                 PrintRows(ctx, *rs);
                 rs->close();
             }

@@ -5,11 +5,13 @@
 #include <QTextStream>
 
 #include <functional>
+#include <memory>
 
 namespace veranth::engine {
 class Database;
 class DBEngine;
 class Recordset;
+class Workspace;
 }  // namespace veranth::engine
 
 namespace veranth::cli {
@@ -21,6 +23,14 @@ struct EngineCommandContext {
     QTextStream& err;
     engine::DBEngine& engine;
 };
+
+// The workspace of the command line's login: the default one ("admin"), or the user given.
+std::shared_ptr<engine::Workspace> Login(const CliOptions& options, engine::DBEngine& engine);
+
+// The database of --database / --connect. In a dry run, one without transactions (a dBase or
+// text folder, a workbook, an ODBC source whose driver has none) is opened read-only, since
+// nothing it wrote could be rolled back; `out` is told so.
+std::shared_ptr<engine::Database> OpenCommandDatabase(const CliOptions& options, engine::Workspace& workspace, QTextStream& out);
 
 // The commands that work on databases through the engine. Each returns the exit status; engine
 // failures are raised as EngineError for the caller to print.

@@ -105,7 +105,9 @@ Options:
       --site DIR          site directory (default: $VERANTH_SITE_DIR, else /etc/veranth)
       --answer ANSWER     answer for the next question or prompt of a utility, in order; repeatable:
                           yes | no | ok | cancel | text:VALUE | file:PATH | choose:VALUE
-      --dry-run           run the command inside a transaction and roll it back at the end
+      --dry-run           run the command inside a transaction and roll it back at the end; files and server
+                          changes a utility would make are printed, not made; a database without transactions
+                          opens read-only; commands that change whole files (create, compact, ...) refuse it
   -h, --help              show this text
       --version           show the version
 

@@ -1,7 +1,10 @@
 #include "cli/run_command.h"
 
+#include "cli/engine_commands.h"
+
 #include "db/connection.h"
 #include "db/session.h"
+#include "engine/connect_string.h"
 #include "engine/conversions.h"
 #include "engine/dbengine.h"
 #include "engine/errors.h"
@@ -86,14 +89,6 @@ void LoadSite(db::Session& session) {
     session.site.credentials = platform::LoadApplicationCredentials(platform::SiteDirectory()).credentials;
     session.connection.odbcUserName = session.site.credentials.login;
     session.connection.odbcPassword = session.site.credentials.password;
-}
-
-std::shared_ptr<engine::Workspace> Login(const CliOptions& o, engine::DBEngine& engine) {
-    if (!o.systemDb.isEmpty()) engine.setSystemDB(o.systemDb);
-    if (o.user.isEmpty() && o.systemDb.isEmpty()) return engine.defaultWorkspace();
-    auto workspace = engine.createWorkspace(QStringLiteral("MainWS"), o.user.isEmpty() ? QStringLiteral("admin") : o.user, o.password);
-    engine.workspaces().append(workspace);
-    return workspace;
 }
 
 // ---- What a dry run changed ---------------------------------------------------------------------
@@ -207,7 +202,9 @@ std::vector<std::pair<QString, std::shared_ptr<engine::Database>>> WatchedDataba
     std::vector<std::pair<QString, std::shared_ptr<engine::Database>>> watched;
     QStringList files;
     if (onCurrentDatabase && current) {
-        watched.emplace_back(QFileInfo(current->name()).fileName(), current);
+        // A server's database by its name, a file by its file name.
+        const QString database = engine::connectValue(current->connect(), QStringLiteral("DATABASE"));
+        watched.emplace_back(database.isEmpty() ? QFileInfo(current->name()).fileName() : database, current);
         if (current->connect().isEmpty() || current->connect().startsWith(QLatin1Char(';'))) {
             const QDir folder = QFileInfo(current->name()).absoluteDir();
             for (const char* sibling : {"SLettqor.mdb", "CTPqor.mdb"}) files.append(folder.filePath(QLatin1String(sibling)));
@@ -252,10 +249,7 @@ int RunUtilityCommand(const CliOptions& options, QTextStream& out, QTextStream& 
     LoadSite(session);
     session.workspace = Login(options, engine);
     if (utility->onCurrentDatabase) {
-        if (options.database.isEmpty() && options.connect.isEmpty())
-            throw engine::EngineError::withDescription(engine::err::kInvalidArgument,
-                                                       QStringLiteral("No database given: use --database NAME (or --connect for ODBC)."));
-        session.database = session.workspace->openDatabase(options.database, false, options.readOnly, options.connect);
+        session.database = OpenCommandDatabase(options, *session.workspace, out);
         session.connection.databaseOpen = true;
         session.connection.databaseName = session.database->name();
         session.connection.dataType = session.database->connect().startsWith(QLatin1String("ODBC"), Qt::CaseInsensitive)
@@ -274,16 +268,22 @@ int RunUtilityCommand(const CliOptions& options, QTextStream& out, QTextStream& 
         auto watched = WatchedDatabases(*session.workspace, session.database, utility->onCurrentDatabase);
         std::vector<DatabaseRows> before;
         for (auto& [label, db] : watched) before.push_back(Capture(*db));
+        // Files the utility would write and what it would commit on a server through the direct
+        // layer are printed as they come; the engine's files are compared after the run.
+        platform::DryRunOutput output([&out](const QString& line) { out << line << Qt::endl; });
+        session.SetOutput(&output);
         session.workspace->beginTrans();
         try {
             result = utility->run(session, abort);
-            bool any = false;
+            bool any = output.AnythingShown();
             for (size_t i = 0; i < watched.size(); ++i) PrintChanges(out, watched[i].first, before[i], Capture(*watched[i].second), any);
             if (!any) out << "No rows would change." << Qt::endl;
         } catch (...) {
+            session.SetOutput(nullptr);
             session.workspace->rollback();
             throw;
         }
+        session.SetOutput(nullptr);
         session.workspace->rollback();
         out << "(dry run: every change was rolled back)" << Qt::endl;
         for (auto& [label, db] : watched)

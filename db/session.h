@@ -7,6 +7,7 @@
 #include "engine/workspace.h"
 #include "platform/credentials.h"
 #include "platform/prompter.h"
+#include "platform/run_output.h"
 #include "platform/secret_store.h"
 #include "platform/settings_store.h"
 #include "platform/status_sink.h"
@@ -89,6 +90,10 @@ public:
     platform::SettingsStore& Store() { return store_; }
     const platform::SettingsStore& Store() const { return store_; }
     const platform::YieldHook& Yield() const { return yield_; }
+    // Where a run's report and log files, folders and moved documents go: the disk, or in a dry
+    // run only a listing of them. A run sets it and puts it back (nullptr: the disk).
+    platform::RunOutput& Output() { return output_ ? *output_ : disk_; }
+    void SetOutput(platform::RunOutput* output) { output_ = output; }
 
 private:
     engine::DBEngine& engine_;
@@ -100,6 +105,8 @@ private:
     platform::SecretStore* secrets_ = nullptr;
     platform::NoSecretStore noSecrets_;
     platform::YieldHook yield_;
+    platform::FileSystemOutput disk_;
+    platform::RunOutput* output_ = nullptr;
 };
 
 }  // namespace veranth::db

@@ -19,6 +19,10 @@ struct EngineContext {
     std::shared_ptr<native::FileRegistry> files;
     // Later registrations win, so a kind can take over a prefix.
     std::vector<std::shared_ptr<DatabaseKind>> kinds;
+    // A dry run: databases of other kinds that a statement reaches (a [dBase IV;...] prefix, an
+    // attached dBase or ODBC table) are opened read-only, since their writes are no part of the
+    // transaction the dry run rolls back.
+    bool dryRun = false;
 
     // The kind that opens databases named with this connect string; the engine's error for a
     // prefix no kind handles (an ODBC source with no driver, an ISAM that is not installed).

@@ -33,6 +33,18 @@ std::shared_ptr<TableDef> TableDef::load(const TableInfo& info, std::weak_ptr<Sc
     return t;
 }
 
+std::shared_ptr<TableDef> TableDef::loadUnreadable(const QString& name, const EngineError& why, std::weak_ptr<SchemaStore> store) {
+    TableInfo info;
+    info.name = name;
+    auto t = load(info, std::move(store));
+    t->unreadable_ = std::make_shared<const EngineError>(why);
+    return t;
+}
+
+void TableDef::requireReadable() const {
+    if (unreadable_) throw *unreadable_;
+}
+
 void TableDef::installHooks() {
     std::weak_ptr<TableDef> self = weak_from_this();
     fields_.setHooks(
@@ -127,6 +139,7 @@ std::shared_ptr<Index> TableDef::createIndex(const QString& name) { return std::
 std::int64_t TableDef::recordCount() { return stored_ ? store().countRows(info_.name) : 0; }
 
 TableInfo TableDef::info() const {
+    requireReadable();
     TableInfo out = info_;
     out.fields.clear();
     out.indexes.clear();

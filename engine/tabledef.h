@@ -18,6 +18,9 @@ class TableDef : public std::enable_shared_from_this<TableDef> {
 public:
     static std::shared_ptr<TableDef> create(const QString& name = QString());
     static std::shared_ptr<TableDef> load(const TableInfo& info, std::weak_ptr<SchemaStore> store);
+    // A table its database lists but whose design cannot be read (a damaged file): asking for
+    // its fields, indexes or description raises `why`, the driver's own words.
+    static std::shared_ptr<TableDef> loadUnreadable(const QString& name, const EngineError& why, std::weak_ptr<SchemaStore> store);
 
     const QString& name() const { return info_.name; }
     int attributes() const { return info_.attributes; }
@@ -39,8 +42,14 @@ public:
     void setValidationRule(const QString& rule);
     void setValidationText(const QString& text);
 
-    Collection<Field>& fields() { return fields_; }
-    Collection<Index>& indexes() { return indexes_; }
+    Collection<Field>& fields() {
+        requireReadable();
+        return fields_;
+    }
+    Collection<Index>& indexes() {
+        requireReadable();
+        return indexes_;
+    }
     std::shared_ptr<Field> createField(const QString& name = QString(), FieldType type = FieldType::Text, int size = 0);
     std::shared_ptr<Index> createIndex(const QString& name = QString());
     // Rows in the table now (counted, not estimated).
@@ -55,12 +64,14 @@ public:
 private:
     TableDef() = default;
     void installHooks();
+    void requireReadable() const;
 
     TableInfo info_;
     Collection<Field> fields_{err::kFieldDefinedTwice};
     Collection<Index> indexes_;
     std::weak_ptr<SchemaStore> store_;
     bool stored_ = false;
+    std::shared_ptr<const EngineError> unreadable_;
 };
 
 }  // namespace veranth::engine

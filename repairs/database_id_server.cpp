@@ -113,8 +113,8 @@ UtilityResult ConvertOnServer(db::Session& session, std::int16_t newId, const Ab
         }
     };
     try {
-        environment = direct::Environment::create(QStringLiteral("SQLServer"), session.connection.odbcUserName,
-                                                  session.connection.odbcPassword);
+        environment = DirectEnvironment(session, QStringLiteral("SQLServer"), session.connection.odbcUserName,
+                                        session.connection.odbcPassword);
         databases.push_back({nullptr, &main,
                              environment->openConnection(QString(), direct::prompt::kNoPrompt, false, WithoutOdbcPrefix(main.connect()))});
         // Each companion is converted on a connection to its own database; one that cannot be

@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "db/status.h"
 #include "engine/conversions.h"
+#include "engine/direct/environment.h"
 #include "engine/errors.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
@@ -77,6 +78,14 @@ void SaveCounter(engine::Database& db, int counterId, std::int32_t value) {
 engine::Workspace& UtilityWorkspace(db::Session& session) {
     if (session.workspace) return *session.workspace;
     return *session.Engine().defaultWorkspace();
+}
+
+std::shared_ptr<engine::direct::Environment> DirectEnvironment(db::Session& session, const QString& name, const QString& userName,
+                                                               const QString& password) {
+    auto environment = engine::direct::Environment::create(name, userName, password);
+    platform::RunOutput& output = session.Output();
+    if (output.DryRun()) environment->setDryRun([&output](const QString& line) { output.Note(line); });
+    return environment;
 }
 
 std::int32_t BatchSerials::Next() {
@@ -160,6 +169,8 @@ std::shared_ptr<engine::Recordset> UtilityRun::Dynaset(const QString& sql) {
 
 void UtilityRun::Execute(const QString& sql, int options) { Database().execute(sql, options); }
 
+platform::RunOutput& UtilityRun::Output() const { return session_.Output(); }
+
 std::int32_t UtilityRun::BranchID() {
     if (!branchId_) branchId_ = ReadBranchID(Database());
     return *branchId_;
@@ -194,6 +205,7 @@ void UtilityRun::CloseRecordsets() noexcept {
 
 std::pair<int, QString> ErrorOf(const std::exception& error) {
     if (const auto* e = dynamic_cast<const engine::EngineError*>(&error)) return {e->number(), e->description()};
+    if (const auto* e = dynamic_cast<const platform::FileError*>(&error)) return {e->Number(), e->Description()};
     return {kApplicationDefinedError, QString::fromUtf8(error.what())};
 }
 

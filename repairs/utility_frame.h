@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompter.h"
+#include "platform/run_output.h"
 
 #include <QString>
 
@@ -18,6 +19,10 @@ class EngineError;
 class Recordset;
 class Workspace;
 }  // namespace veranth::engine
+
+namespace veranth::engine::direct {
+class Environment;
+}
 
 namespace veranth::db {
 class Session;
@@ -93,6 +98,20 @@ void SaveCounter(engine::Database& db, int counterId, std::int32_t value);
 // The workspace whose transaction covers the current database: the session's, else the engine's
 // default one.
 engine::Workspace& UtilityWorkspace(db::Session& session);
+
+// ---- What a run reaches beyond the current workspace -------------------------------------------
+//
+// A dry run (session.Output().DryRun()) changes nothing anywhere. The engine's databases are
+// covered by the transaction the dry run wraps around the utility; what else a utility writes
+// goes through these, never around them:
+// - files, folders and moved documents: session.Output() (platform/run_output.h);
+// - statements sent to a server past the engine: an environment from DirectEnvironment.
+
+// A direct connection layer environment for this run. In a dry run its connections commit
+// nothing, BeginTrans / CommitTrans included, and what a real run would have committed is
+// listed through session.Output().Note().
+std::shared_ptr<engine::direct::Environment> DirectEnvironment(db::Session& session, const QString& name, const QString& userName,
+                                                               const QString& password);
 
 // ---- Scopes that restore what they change, on every path ---------------------------------------
 
@@ -173,6 +192,8 @@ public:
     std::shared_ptr<engine::Recordset> ForwardOnly(const QString& sql);
     std::shared_ptr<engine::Recordset> Dynaset(const QString& sql);
     void Execute(const QString& sql, int options = 0);
+    // Report and log files, folders and moved documents: written, or in a dry run printed.
+    platform::RunOutput& Output() const;
 
     // The database ID, read once per run.
     std::int32_t BranchID();
@@ -206,8 +227,8 @@ std::optional<QString> AskInputFile(db::Session& session, const QString& filter,
 // to end early; either way nothing of the run survives.
 UtilityResult RunUtility(db::Session& session, const FrameOptions& options, const std::function<void(UtilityRun&)>& body);
 
-// The number and text a failure is reported with: an EngineError's own, anything else as the
-// language's application-defined error.
+// The number and text a failure is reported with: an EngineError's or a FileError's own,
+// anything else as the language's application-defined error.
 std::pair<int, QString> ErrorOf(const std::exception& error);
 
 }  // namespace veranth::repairs

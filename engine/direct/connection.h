@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/direct/dry_run.h"
 #include "engine/direct/options.h"
 #include "engine/odbc/driver_connection.h"
 
@@ -14,10 +15,11 @@ class Resultset;
 
 // One connection to a server. Statements run in auto-commit mode unless a transaction is
 // open on the connection or on its environment. Close (and the end of the object) rolls
-// back a transaction still open.
+// back a transaction still open. A connection of a dry run (`dryRun` given) commits nothing
+// and tells `dryRun` what a real run would have committed (dry_run.h).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(std::shared_ptr<odbc::DriverConnection> link, QString name);
+    Connection(std::shared_ptr<odbc::DriverConnection> link, QString name, DryRunReport dryRun = {});
     ~Connection();
 
     const QString& name() const { return name_; }
@@ -41,15 +43,20 @@ public:
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
-    bool inTransaction() const { return link_->inTransaction(); }
+    bool inTransaction() const { return dry_ ? dry_->levelOpen() : link_->inTransaction(); }
     void close();
     bool isOpen() const { return link_->isOpen(); }
+    bool dryRun() const { return dry_ != nullptr; }
 
-    // Layer side.
+    // Layer side: the environment's transactions, without the checks of BeginTrans and the rest.
     const std::shared_ptr<odbc::DriverConnection>& link() const { return link_; }
+    void beginLevel();
+    void commitLevel();
+    void rollbackLevel();
 
 private:
     std::shared_ptr<odbc::DriverConnection> link_;
+    std::shared_ptr<DryRunConnection> dry_;
     QString name_;
     int queryTimeout_ = 30;
     std::int64_t rowsAffected_ = -1;

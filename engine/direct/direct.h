@@ -14,11 +14,15 @@
 //   env->commitTrans();
 //   env->close();  // closes its connections; what is still open is rolled back
 //
+// A dry run's environment (setDryRun, before its first connection) commits nothing at all and
+// reports what a real run would have committed; see dry_run.h.
+//
 // Failures are EngineErrors (3146 "ODBC--call failed." with the driver's messages; 3151 for a
 // data source the driver manager does not know). Values are read and written as the engine's
 // Values; statements are sent as they stand (the caller builds them), while the values an
 // Update writes are bound, never pasted into text.
 
 #include "engine/direct/connection.h"
+#include "engine/direct/dry_run.h"
 #include "engine/direct/environment.h"
 #include "engine/direct/resultset.h"

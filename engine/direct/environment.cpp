@@ -45,10 +45,17 @@ std::shared_ptr<Connection> Environment::openConnection(const QString& dsn, int 
     options.loginTimeout = loginTimeout_;
     options.readOnly = readOnly;
     if (promptMode != prompt::kNoPrompt) options.prompt = prompt_;
-    auto connection = std::make_shared<Connection>(odbc::DriverConnection::open(connect, options), dsn);
-    if (inTransaction_) connection->link()->begin();
+    auto connection = std::make_shared<Connection>(odbc::DriverConnection::open(connect, options), dsn, dryRun_);
+    if (inTransaction_) connection->beginLevel();
     connections_.push_back(connection);
     return connection;
+}
+
+void Environment::setDryRun(DryRunReport report) {
+    if (!connections().empty())
+        throw EngineError(err::kInvalidOperation, QStringLiteral("A dry run must be set before the environment opens a connection."));
+    // A dry run that reports nowhere is still a dry run.
+    dryRun_ = report ? std::move(report) : DryRunReport([](const QString&) {});
 }
 
 std::vector<std::shared_ptr<Connection>> Environment::connections() const {
@@ -62,7 +69,7 @@ void Environment::beginTrans() {
     if (inTransaction_)
         throw EngineError(err::kInvalidOperation, QStringLiteral("A transaction is already open on this environment."));
     auto open = connections();
-    for (auto& c : open) c->link()->begin();
+    for (auto& c : open) c->beginLevel();
     inTransaction_ = true;
 }
 
@@ -73,7 +80,7 @@ void Environment::commitTrans() {
     std::optional<EngineError> first;
     for (auto& c : connections()) {
         try {
-            c->link()->commit();
+            c->commitLevel();
         } catch (const EngineError& e) {
             if (!first) first = e;
         }
@@ -87,7 +94,7 @@ void Environment::rollbackTrans() {
     std::optional<EngineError> first;
     for (auto& c : connections()) {
         try {
-            c->link()->rollback();
+            c->rollbackLevel();
         } catch (const EngineError& e) {
             if (!first) first = e;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/direct/dry_run.h"
 #include "engine/direct/options.h"
 #include "engine/odbc/driver_connection.h"
 
@@ -27,6 +28,11 @@ public:
     void setLoginTimeout(int seconds) { loginTimeout_ = seconds; }
     // Asked for a connect string when kPrompt is given and the string names no source.
     void setPrompt(odbc::ConnectPrompt prompt) { prompt_ = std::move(prompt); }
+    // Makes this a dry run's environment: every connection it opens from now on commits nothing,
+    // its transactions included, and `report` hears what a real run would have committed
+    // (dry_run.h). Refused once a connection is open, which would not obey it.
+    void setDryRun(DryRunReport report);
+    bool dryRun() const { return static_cast<bool>(dryRun_); }
 
     // `dsn` names a data source when the connect string has no DSN of its own.
     std::shared_ptr<Connection> openConnection(const QString& dsn, int prompt = prompt::kNoPrompt,
@@ -45,6 +51,7 @@ private:
     QString name_, userName_, password_;
     int loginTimeout_ = 15;
     odbc::ConnectPrompt prompt_;
+    DryRunReport dryRun_;
     std::vector<std::weak_ptr<Connection>> connections_;
     bool inTransaction_ = false;
 };

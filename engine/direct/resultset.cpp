@@ -27,8 +27,8 @@ bool comparable(const odbc::ColumnInfo& c) {
 }  // namespace
 
 Resultset::Resultset(std::shared_ptr<odbc::DriverConnection> link, const QString& sql, int cursorType, int lockType,
-                     int queryTimeout)
-    : link_(std::move(link)), forwardOnly_(cursorType == cursor::kForwardOnly) {
+                     int queryTimeout, std::shared_ptr<DryRunConnection> dryRun)
+    : link_(std::move(link)), dry_(std::move(dryRun)), forwardOnly_(cursorType == cursor::kForwardOnly) {
     statement_ = std::make_unique<odbc::Statement>(link_);
     statement_->setQueryTimeout(queryTimeout);
     statement_->execute(sql);
@@ -193,6 +193,7 @@ void Resultset::update() {
             statement.parameters().bind(before, c.type);
         }
     }
+    if (dry_) dry_->beforeWrite();
     QString sql = QStringLiteral("UPDATE ") + baseTable_ + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     statement.execute(sql);
@@ -207,6 +208,7 @@ void Resultset::update() {
                 QStringLiteral("ODBC--call failed. The row was changed or deleted since it was read; nothing was "
                                "updated."));
     }
+    if (dry_) dry_->rowWritten(baseTable_);
     written_.push_back({row, buffer_});
     row = buffer_;
     cancelUpdate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/direct/dry_run.h"
 #include "engine/direct/options.h"
 #include "engine/odbc/driver_connection.h"
 #include "engine/value.h"
@@ -18,7 +19,7 @@ class Resultset {
 public:
     // Made by Connection::openResultset.
     Resultset(std::shared_ptr<odbc::DriverConnection> link, const QString& sql, int cursorType, int lockType,
-              int queryTimeout);
+              int queryTimeout, std::shared_ptr<DryRunConnection> dryRun = nullptr);
     ~Resultset();
 
     int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -58,6 +59,7 @@ private:
     const std::vector<Value>& current() const;
 
     std::shared_ptr<odbc::DriverConnection> link_;
+    std::shared_ptr<DryRunConnection> dry_;
     std::unique_ptr<odbc::Statement> statement_;  // forward-only sets keep reading from it
     std::vector<odbc::ColumnInfo> columns_;
     bool forwardOnly_ = true;

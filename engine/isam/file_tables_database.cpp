@@ -45,14 +45,15 @@ void FileTablesDatabase::reload() {
     std::vector<std::shared_ptr<TableDef>> tables;
     std::weak_ptr<SchemaStore> store = std::static_pointer_cast<SchemaStore>(shared_from_this());
     for (const QString& name : tableNames()) {
-        TableInfo info;
+        // A damaged file is still listed, so it can be found and repaired; its design answers
+        // with what is wrong with it.
         try {
-            info = tableFile(name)->design();
-        } catch (const EngineError&) {
-            // A damaged file is still listed; opening it reports what is wrong.
+            TableInfo info = tableFile(name)->design();
+            info.name = name;
+            tables.push_back(TableDef::load(info, store));
+        } catch (const EngineError& e) {
+            tables.push_back(TableDef::loadUnreadable(name, e, store));
         }
-        info.name = name;
-        tables.push_back(TableDef::load(info, store));
     }
     tableDefs_.load(std::move(tables));
 }

@@ -97,6 +97,13 @@ int connectTable(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_
         *error = sqlite3_mprintf("the table of the other database is no longer open");
         return SQLITE_ERROR;
     }
+    // A table without columns cannot be declared; said in words, not as SQLite's "vtable
+    // constructor failed" with the virtual table's own name.
+    if (source->fields.empty()) {
+        *error = sqlite3_mprintf("[engine error %d] The table '%s' has no fields to read.", err::kInvalidOperation,
+                                 source->table.toUtf8().constData());
+        return SQLITE_ERROR;
+    }
     QStringList columns;
     for (const FieldInfo& f : source->fields) columns << quoteName(f.name);
     const QByteArray declaration = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
@@ -193,6 +200,9 @@ void findScanned(BridgeVtab& vtab, sqlite3_int64 row) {
 int update(sqlite3_vtab* base, int argc, sqlite3_value** argv, sqlite3_int64* newRow) {
     auto* vtab = static_cast<BridgeVtab*>(base);
     return guarded(vtab, [&] {
+        // Said of the database, as a write to it anywhere else would be, not of a recordset.
+        Database& target = *vtab->source->database;
+        if (target.isReadOnly()) throw EngineError(err::kReadOnly, target.name());
         if (argc == 1) {
             findScanned(*vtab, sqlite3_value_int64(argv[0]));
             vtab->scan->remove();
@@ -255,9 +265,19 @@ void requireModule(Connection& connection) { sqlite3_create_module_v2(connection
 class BridgedCatalog : public sql::CatalogView {
 public:
     explicit BridgedCatalog(BridgedDatabase& bridge) : bridge_(bridge) {
-        for (const auto& t : bridge.database().tableDefs()) tables_.addTable(t->info());
+        for (const auto& t : bridge.database().tableDefs()) {
+            try {
+                tables_.addTable(t->info());
+            } catch (const EngineError& e) {
+                // A damaged file spoils only the statements that name it.
+                unreadable_.emplace(t->name().toLower(), e);
+            }
+        }
     }
-    const TableInfo* table(const QString& name) const override { return tables_.table(name); }
+    const TableInfo* table(const QString& name) const override {
+        if (const auto it = unreadable_.find(name.toLower()); it != unreadable_.end()) throw it->second;
+        return tables_.table(name);
+    }
     std::optional<QString> querySql(const QString&) const override { return std::nullopt; }
     QString schemaName() const override { return bridge_.schema(); }
     std::optional<QString> storedPlace(const TableInfo& table) const override { return bridge_.placeOf(table.name); }
@@ -266,6 +286,7 @@ public:
 private:
     BridgedDatabase& bridge_;
     sql::StaticCatalog tables_;
+    std::map<QString, EngineError> unreadable_;
 };
 
 }  // namespace
@@ -330,6 +351,7 @@ std::unique_ptr<sql::CatalogView> BridgedDatabase::catalog() { return std::make_
 std::shared_ptr<Database> openOtherKind(const std::shared_ptr<EngineContext>& context, const QString& name,
                                         const QString& connect) {
     const auto kind = context->kindFor(connect);
+    if (context->dryRun) return kind->open(context, name, false, true, connect);
     try {
         return kind->open(context, name, false, false, connect);
     } catch (const EngineError& e) {

@@ -56,7 +56,8 @@ private:
 };
 
 // Opens the database a statement or an attached table names by another kind's connect string
-// ("dBase IV;database=...", "Text;...", "ODBC;..."): for writing where it can be, else read-only.
+// ("dBase IV;database=...", "Text;...", "ODBC;..."): for writing where it can be, else read-only;
+// always read-only in a dry run (EngineContext::dryRun).
 std::shared_ptr<Database> openOtherKind(const std::shared_ptr<EngineContext>& context, const QString& name,
                                         const QString& connect);
 // What tells two such databases apart on one connection.

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace veranth::engine::native {
@@ -44,6 +47,31 @@ void replaceFile(const QString& replacement, const QString& target) {
 
 QString withExtensionIfMissing(const QString& name) { return newDatabaseFile(name); }
 
+// Whether this process holds the file open, through any connection: a database of any engine,
+// a file attached to another one's connection, a driver's own. A file replaced under an open
+// connection leaves that connection on a file that is gone, where every write fails.
+bool openInThisProcess(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return false;
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors) return false;
+    bool open = false;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        struct stat held {};
+        const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+        if (entry->d_name[0] != '.' && ::stat(link.constData(), &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino) {
+            open = true;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    return open;
+}
+
+void requireNotOpenHere(const QString& path) {
+    if (openInThisProcess(path)) throw EngineError(err::kFileInUse, path);
+}
+
 }  // namespace
 
 QString createDatabaseFile(const QString& name) {
@@ -58,11 +86,12 @@ void compactDatabaseFile(const QString& source, const QString& destination) {
     const QString sourcePath = resolveDatabaseFile(source);
     if (sourcePath.isEmpty()) throw EngineError(err::kFileNotFound, source);
     requireNativeFile(sourcePath, sourcePath);
+    requireNotOpenHere(sourcePath);
     const QString destinationPath = withExtensionIfMissing(destination.isEmpty() ? source : destination);
     const bool inPlace = QFileInfo(destinationPath).absoluteFilePath() == QFileInfo(sourcePath).absoluteFilePath();
     if (!inPlace && QFileInfo::exists(destinationPath)) throw EngineError(err::kDatabaseExists, destinationPath);
     const QString target = inPlace ? sourcePath + QStringLiteral(".compacting") : destinationPath;
-    QFile::remove(inPlace ? target : QString());
+    if (inPlace) QFile::remove(target);  // left by a run that stopped half-way
 
     auto from = Connection::open(sourcePath, true, false);
     try {
@@ -89,6 +118,7 @@ RepairReport repairDatabaseFile(const QString& name) {
     const QString path = resolveDatabaseFile(name);
     if (path.isEmpty()) throw EngineError(err::kFileNotFound, name);
     requireNativeFile(path, path);
+    requireNotOpenHere(path);
     RepairReport report;
     std::unique_ptr<Connection> damaged;
     QString problems;

@@ -6,6 +6,7 @@
 #include "engine/value.h"
 #include "tests/support/temp_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -134,6 +135,98 @@ TEST_F(CliEngineCommands, CreateCompactAndRepair) {
     r = Cli({QStringLiteral("repair"), file});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("sound"))) << r.out.toStdString();
+}
+
+TEST_F(CliEngineCommands, ADamagedDbfFailsInTheDriversWordsOnEveryRoad) {
+    const QString folder = dir.File(QStringLiteral("dbf"));
+    QDir().mkpath(folder);
+    const QStringList onFolder{QStringLiteral("-d"), folder, QStringLiteral("-c"), QStringLiteral("dBase IV;")};
+    ASSERT_EQ(Cli(onFolder + QStringList{QStringLiteral("sql"), QStringLiteral("CREATE TABLE broken (ID LONG)"),
+                                         QStringLiteral("INSERT INTO broken VALUES (1)"), QStringLiteral("INSERT INTO broken VALUES (2)")})
+                  .status,
+              0);
+    QFile dbf(folder + QStringLiteral("/broken.dbf"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+    dbf.resize(dbf.size() - 3);  // inside the last record
+    dbf.close();
+    const QStringList roads[] = {
+        onFolder + QStringList{QStringLiteral("fields"), QStringLiteral("broken")},
+        onFolder + QStringList{QStringLiteral("indexes"), QStringLiteral("broken")},
+        onFolder + QStringList{QStringLiteral("sql"), QStringLiteral("SELECT * FROM broken")},
+        {QStringLiteral("-d"), file, QStringLiteral("sql"), QStringLiteral("SELECT * FROM [dBase IV;database=%1].broken").arg(folder)},
+    };
+    for (const QStringList& args : roads) {
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("Error 3343: Cannot read 'broken.dbf': the header counts 2 records but the file holds only 1.\n"));
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+// Replacing a file under an open connection would leave that connection on a file that is gone,
+// failing every write after; the engine says the file is in use instead.
+TEST_F(CliEngineCommands, CompactAndRepairRefuseAFileThisProgramHasOpen) {
+    engine::DBEngine engine;
+    auto db = engine.openDatabase(file);
+    const QString copy = dir.File(QStringLiteral("copy.mdb"));
+    for (const QStringList& args : {QStringList{QStringLiteral("compact"), file}, QStringList{QStringLiteral("compact"), file, copy},
+                                    QStringList{QStringLiteral("repair"), file}}) {
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("Error 3045: Could not use '%1'; the file is already in use.\n").arg(file));
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    db->execute(QStringLiteral("INSERT INTO Clients (ClientRef, Name) VALUES (3, 'Still')"));
+    EXPECT_EQ(db->recordsAffected(), 1);
+    db->close();
+    EXPECT_EQ(Cli({QStringLiteral("compact"), file}).status, 0);
+    EXPECT_EQ(OnFile({QStringLiteral("sql"), QStringLiteral("SELECT Name FROM Clients WHERE ClientRef = 3")}).out, QStringLiteral("Name\nStill\n"));
+}
+
+// A dry run changes nothing anywhere: what no transaction can take back is opened read-only, or
+// refused outright, never written and then reported as rolled back.
+TEST_F(CliEngineCommands, ADryRunWritesNothingItCannotRollBack) {
+    const QString folder = dir.File(QStringLiteral("dbf"));
+    QDir().mkpath(folder);
+    const QStringList onFolder{QStringLiteral("-d"), folder, QStringLiteral("-c"), QStringLiteral("dBase IV;")};
+    ASSERT_EQ(Cli(onFolder + QStringList{QStringLiteral("sql"), QStringLiteral("CREATE TABLE cust (ID LONG)"),
+                                         QStringLiteral("INSERT INTO cust VALUES (1)")})
+                  .status,
+              0);
+    const auto dbfBytes = [&] {
+        QFile f(folder + QStringLiteral("/cust.dbf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = dbfBytes();
+    const QString dryRun = QStringLiteral("--dry-run");
+
+    Result r = Cli(onFolder + QStringList{dryRun, QStringLiteral("sql"), QStringLiteral("SELECT ID FROM cust")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("(dry run: %1 has no transactions to roll back, so it is opened read-only)\nID\n1\n"
+                                    "(dry run: every change was rolled back)\n")
+                         .arg(folder));
+    r = Cli(onFolder + QStringList{dryRun, QStringLiteral("sql"), QStringLiteral("UPDATE cust SET ID = 77")});
+    EXPECT_EQ(r.status, 1);
+    const QString readOnly = QStringLiteral("Error 3027: Cannot update. Database or object '%1' is read-only.\n").arg(folder);
+    EXPECT_EQ(r.err, readOnly);
+    // The same table reached from a native file's statement.
+    r = Cli({QStringLiteral("-d"), file, dryRun, QStringLiteral("sql"),
+             QStringLiteral("INSERT INTO [dBase IV;database=%1].cust (ID) SELECT ClientRef FROM Clients").arg(folder)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, readOnly);
+    EXPECT_EQ(dbfBytes(), before);
+
+    const QString fresh = dir.File(QStringLiteral("fresh.mdb"));
+    for (const QStringList& args : {QStringList{QStringLiteral("create"), fresh}, QStringList{QStringLiteral("compact"), file, fresh},
+                                    QStringList{QStringLiteral("repair"), file}, QStringList{QStringLiteral("db-password"), file, QStringLiteral("x")}}) {
+        r = Cli(QStringList{dryRun} + args);
+        EXPECT_EQ(r.status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("veranth-cli: --dry-run cannot be used with %1:").arg(args[0]))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    // Read-only by choice reads as well.
+    EXPECT_EQ(OnFile({QStringLiteral("-r"), QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) AS N FROM Clients")}).out,
+              QStringLiteral("N\n2\n"));
 }
 
 TEST_F(CliEngineCommands, WorkgroupUsersAndDatabasePasswords) {

@@ -84,5 +84,34 @@ TEST_F(DbFileMaintenance, RepairOfAForeignFileShowsTheEnginesError) {
     EXPECT_EQ(f.status.PanelText(1), QStringLiteral("Ready"));
 }
 
+// Compact or Repair of the main database while it is open here: the engine's "file in use" is
+// shown, the file is left in place, and the open database goes on taking writes.
+TEST_F(DbFileMaintenance, CompactAndRepairOfTheOpenMainDatabaseAreRefused) {
+    QDir().mkpath(DataFolder());
+    f.WriteSiteProfile("[Database Paths]\nMain=" + DataFolder().toUtf8() + "\n");
+    const QString main = MakeTable(f.NewDatabase(QStringLiteral("data/Mainqor.mdb")));
+    s.database = s.workspace->openDatabase(main);
+    const auto bytes = [&main] {
+        QFile file(main);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    CompactMdb(s, kDbVersion30, CorvaneCompactPath(0));
+    RepairMdb(s, main);
+    const QStringList messages = f.Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.contains(QStringLiteral("Number: 3045"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Could not use '%1'; the file is already in use.").arg(main))) << message.toStdString();
+    }
+    EXPECT_EQ(QDir(DataFolder()).entryList(QDir::Files), QStringList{"Mainqor.mdb"});
+    EXPECT_EQ(bytes(), before);
+    s.database->execute(QStringLiteral("INSERT INTO T (A) VALUES (99)"));
+    EXPECT_EQ(s.database->recordsAffected(), 1);
+    EXPECT_EQ(f.status.PanelText(1), QStringLiteral("Ready"));
+    s.database->close();
+    EXPECT_EQ(Rows(main), 11);
+}
+
 }  // namespace
 }  // namespace veranth::db

@@ -138,4 +138,58 @@ TEST_F(BridgedStatements, UnknownKindsAndMissingTablesAreTheEnginesErrors) {
         EXPECT_EQ(errorOf([&] { rowsOf(*native, c.statement); }).number, c.number) << c.statement.toStdString();
 }
 
+// A damaged file is still listed, and every road to its rows or its design answers with the
+// driver's own words: which file and what is wrong with it, never a name the engine made up.
+TEST_F(BridgedStatements, ADamagedFileIsReportedInTheDriversWordsOnEveryRoad) {
+    const auto makeTable = [&](const QString& where, const QString& connect) {
+        auto db = engine.openDatabase(where, 0, false, connect);
+        db->execute(QStringLiteral("CREATE TABLE broken (ID LONG, Name TEXT(20))"));
+        db->execute(QStringLiteral("INSERT INTO broken VALUES (1, 'a')"));
+        db->execute(QStringLiteral("INSERT INTO broken VALUES (2, 'b')"));
+        db->close();
+    };
+    const auto cut = [&](const QString& file, int bytes) { writeFile(file, readFile(file).chopped(bytes)); };
+    struct Case {
+        QString connect, where;
+        std::function<void()> damage;
+        QString description;
+    };
+    const QString paradox = folder(QStringLiteral("paradox")), text = folder(QStringLiteral("text"));
+    const std::vector<Case> cases{
+        {QStringLiteral("dBase IV;"), dbfFolder, [&] { cut(dbfFolder + QStringLiteral("/broken.dbf"), 6); },
+         QStringLiteral("Cannot read 'broken.dbf': the header counts 2 records but the file holds only 1.")},
+        {QStringLiteral("Paradox 4.X;"), paradox, [&] { cut(paradox + QStringLiteral("/broken.db"), 1500); },
+         QStringLiteral("Cannot read 'broken.db': its block chain points to block 1, past the end of the file.")},
+        {QStringLiteral("Text;"), text,
+         [&] { writeFile(text + QStringLiteral("/schema.ini"), "[broken.txt]\r\nFormat=CSVDelimited\r\nColNameHeader=True\r\nCol1=ID Frobnicate\r\n"); },
+         QStringLiteral("Cannot read 'schema.ini': line 4 names the unknown type 'Frobnicate'.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect.toStdString());
+        makeTable(c.where, c.connect);
+        c.damage();
+        auto db = engine.openDatabase(c.where, 0, false, c.connect);
+        EXPECT_TRUE(db->tableNames().contains(QStringLiteral("broken")));
+        const QString prefix = QStringLiteral("[%1database=%2]").arg(c.connect, c.where);
+        const std::vector<std::pair<const char*, std::function<void()>>> roads{
+            {"a statement on the folder", [&] { rowsOf(*db, QStringLiteral("SELECT * FROM broken")); }},
+            {"the table opened", [&] { rowsOf(*db, QStringLiteral("broken")); }},
+            {"its fields", [&] { db->tableDefs().item(QStringLiteral("broken"))->fields().count(); }},
+            {"its indexes", [&] { db->tableDefs().item(QStringLiteral("broken"))->indexes().count(); }},
+            {"a prefix", [&] { rowsOf(*native, QStringLiteral("SELECT * FROM %1.broken").arg(prefix)); }},
+            {"an import", [&] { native->execute(QStringLiteral("SELECT * INTO Imported FROM %1.broken").arg(prefix)); }},
+            {"an export into it", [&] { native->execute(QStringLiteral("INSERT INTO %1.broken (ID) VALUES (3)").arg(prefix)); }},
+        };
+        for (const auto& [road, step] : roads) {
+            SCOPED_TRACE(road);
+            const RaisedError e = errorOf(step);
+            EXPECT_EQ(e.number, err::kUnrecognizedFormat);
+            EXPECT_EQ(e.description, c.description);
+        }
+        // The other tables of the folder are not spoilt by it.
+        if (c.where == dbfFolder) EXPECT_EQ(rowsOf(*native, QStringLiteral("SELECT ID FROM %1.cust").arg(prefix)).size(), 3u);
+        db->close();
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace veranth::engine::direct {
 namespace {
@@ -228,6 +229,85 @@ TEST_F(DirectLayerTest, FailedConnectionsSayWhatWentWrong) {
             EXPECT_GT(e.description().size(), qsizetype(std::strlen(c.expected)) + 10) << c.what;
         }
     }
+}
+
+// A dry run's environment: what it does is seen by its own connections while it runs, and
+// nothing of it reaches the server, whether a real run would have committed it on its own,
+// through CommitTrans, or not at all.
+void CheckDryRunLeavesTheServerAsItWas(const QString& connect,
+                                       const std::function<std::vector<QString>(const QString&, const QString&)>& column) {
+    {
+        auto setup = Environment::create();
+        auto cn = setup->openConnection(QString(), prompt::kNoPrompt, false, connect);
+        cn->execute(QStringLiteral("CREATE TABLE Clients (ClientRef INTEGER, Name VARCHAR(20))"));
+        cn->execute(QStringLiteral("INSERT INTO Clients VALUES (1, 'a')"));
+        cn->execute(QStringLiteral("INSERT INTO Clients VALUES (2, 'b')"));
+        setup->close();
+    }
+    const QString names = QStringLiteral("SELECT Name FROM Clients ORDER BY ClientRef");
+    QStringList report;
+    auto env = Environment::create();
+    env->setDryRun([&report](const QString& line) { report << line; });
+    auto cn = env->openConnection(QString(), prompt::kNoPrompt, false, connect);
+    const QString db = cn->link()->databaseName().isEmpty() ? QStringLiteral("the database") : cn->link()->databaseName();
+    const auto seen = [&] {
+        std::vector<QString> out;
+        for (auto rs = cn->openResultset(names); !rs->eof(); rs->moveNext()) out.push_back(rs->value(0).rawString());
+        return out;
+    };
+
+    cn->execute(QStringLiteral("UPDATE Clients SET Name = 'x' WHERE ClientRef = 1"));  // outside a transaction
+    env->beginTrans();
+    EXPECT_TRUE(cn->inTransaction());
+    auto rs = cn->openResultset(QStringLiteral("SELECT Name FROM Clients WHERE ClientRef = 2"), cursor::kDynamic, lock::kValues);
+    rs->edit();
+    rs->setValue(0, Value(QStringLiteral("y")));
+    rs->update();
+    cn->execute(QStringLiteral("INSERT INTO Clients VALUES (3, 'c')"));
+    env->commitTrans();
+    EXPECT_FALSE(cn->inTransaction());
+    // A rollback takes back its own level and keeps what came before it.
+    env->beginTrans();
+    cn->execute(QStringLiteral("DELETE FROM Clients"));
+    env->rollbackTrans();
+    EXPECT_EQ(seen(), (std::vector<QString>{"x", "y", "c"}));
+    EXPECT_EQ(column(connect, names), (std::vector<QString>{"a", "b"}));
+    env->close();
+
+    EXPECT_EQ(column(connect, names), (std::vector<QString>{"a", "b"}));
+    EXPECT_EQ(report, (QStringList{
+                          QStringLiteral("(dry run: would run on the server) %1: UPDATE Clients SET Name = 'x' WHERE ClientRef = 1 "
+                                         "(1 row(s) affected)")
+                              .arg(db),
+                          QStringLiteral("(dry run: would commit on the server) %1: Clients: 1 row update(s)").arg(db),
+                          QStringLiteral("(dry run: would commit on the server) %1: INSERT INTO Clients VALUES (3, 'c') (1 row(s) affected)")
+                              .arg(db),
+                      }));
+
+    // A connection opened inside a transaction, rolled back with nothing before it to keep,
+    // goes on working in a dry run of its own.
+    auto again = Environment::create();
+    again->setDryRun({});
+    again->beginTrans();
+    auto late = again->openConnection(QString(), prompt::kNoPrompt, false, connect);
+    late->execute(QStringLiteral("DELETE FROM Clients"));
+    again->rollbackTrans();
+    late->execute(QStringLiteral("UPDATE Clients SET Name = 'z'"));
+    EXPECT_EQ(late->rowsAffected(), 2);
+    EXPECT_THROW(again->setDryRun({}), EngineError);  // too late for connections already open
+    again->close();
+    EXPECT_EQ(column(connect, names), (std::vector<QString>{"a", "b"}));
+}
+
+TEST_F(DirectLayerTest, DryRunCommitsNothingOnSqlite) {
+    VERANTH_REQUIRE_SQLITE_ODBC(odbc);
+    CheckDryRunLeavesTheServerAsItWas(odbc.sqliteConnect(), [this](const QString& c, const QString& sql) { return column(c, sql); });
+}
+
+TEST_F(DirectLayerTest, DryRunCommitsNothingOnPostgres) {
+    VERANTH_REQUIRE_POSTGRES_ODBC(odbc);
+    CheckDryRunLeavesTheServerAsItWas(odbc.postgresConnect(QStringLiteral("SQL Server")),
+                                      [this](const QString& c, const QString& sql) { return column(c, sql); });
 }
 
 }  // namespace

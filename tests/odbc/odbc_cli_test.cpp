@@ -2,7 +2,9 @@
 
 #include "engine/database.h"
 #include "engine/dbengine.h"
+#include "engine/direct/direct.h"
 #include "tests/odbc/odbc_test_env.h"
+#include "tests/support/temp_env.h"
 
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -72,6 +74,60 @@ TEST(OdbcCli, UnknownDataSourceIsReportedNotSucceeded) {
     const Result r = Cli({QStringLiteral("--connect"), QStringLiteral("ODBC;DSN=NoSuchSource;"), QStringLiteral("tables")});
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ODBC--connection to 'NoSuchSource' failed"))) << r.err.toStdString();
+}
+
+// The conversion on a server goes through the direct connection layer, past the engine's own
+// transaction: a dry run must still leave the server as it was, and say what would change.
+TEST(OdbcCli, DryRunOfTheConversionOnAServerLeavesItAsItWas) {
+    OdbcTestEnv odbc;
+    VERANTH_REQUIRE_POSTGRES_ODBC(odbc);
+    const QString name = QStringLiteral("Mainqor_") + OdbcTestEnv::uniqueSuffix();
+    odbc.createPostgresDatabase(name);
+    const QString server = odbc.postgresConnect(QStringLiteral("SQL Server"))
+                               .replace(QStringLiteral("Database=") + odbc.postgresDatabase() + QLatin1Char(';'),
+                                        QStringLiteral("Database=") + name + QLatin1Char(';'));
+    const auto rows = [&server] {
+        auto env = engine::direct::Environment::create();
+        auto cn = env->openConnection(QString(), engine::direct::prompt::kNoPrompt, false, server);
+        QStringList out;
+        for (const char* sql : {"SELECT CAST(BranchID AS varchar) FROM SystemOptions", "SELECT CAST(ClientRef AS varchar) FROM Clients ORDER BY 1"})
+            for (auto rs = cn->openResultset(QLatin1String(sql)); !rs->eof(); rs->moveNext()) out << rs->value(0).rawString();
+        env->close();
+        return out;
+    };
+    {
+        auto env = engine::direct::Environment::create();
+        auto cn = env->openConnection(QString(), engine::direct::prompt::kNoPrompt, false, server);
+        for (const char* sql : {"CREATE TABLE SystemOptions (BranchID integer)", "INSERT INTO SystemOptions VALUES (12)",
+                                "CREATE TABLE Clients (ClientRef integer)", "INSERT INTO Clients VALUES (12000001), (12000002), (99000003)"})
+            cn->execute(QLatin1String(sql));
+        env->close();
+    }
+    const QStringList before = rows();
+    ASSERT_EQ(before, (QStringList{"12", "12000001", "12000002", "99000003"}));
+    testing::TempDir site;
+    site.Write(QStringLiteral("QOR32.INI"), "[Database Paths]\nDatabase Type=0\n[Customise]\nAllowConvertDBID=True\n");
+    const QString connect = QStringLiteral("ODBC;") + server;
+
+    Result r = Cli({QStringLiteral("--site"), site.Path(), QStringLiteral("--connect"), connect, QStringLiteral("--dry-run"), QStringLiteral("run"),
+                    QStringLiteral("convert-db-id"), QStringLiteral("--answer"), QStringLiteral("text:345"), QStringLiteral("--answer"),
+                    QStringLiteral("yes")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(dry run: would commit on the server) %1: \"clients\": 2 row update(s)\n").arg(name)))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("(dry run: would commit on the server) %1: UPDATE SystemOptions SET BranchID = 345 (1 row(s) affected)\n").arg(name)));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("No rows would change.")));
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("(dry run: every change was rolled back)\n")));
+    EXPECT_EQ(rows(), before);
+
+    // A statement through the engine's own connection, in the same dry run's transaction.
+    r = Cli({QStringLiteral("--connect"), connect, QStringLiteral("--dry-run"), QStringLiteral("sql"),
+             QStringLiteral("UPDATE SystemOptions SET BranchID = 345"), QStringLiteral("SELECT BranchID FROM SystemOptions")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1 row(s) affected\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\n345\n"))) << r.out.toStdString();
+    EXPECT_EQ(rows(), before);
 }
 
 }  // namespace

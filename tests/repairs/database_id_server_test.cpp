@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/direct/direct.h"
 #include "engine/workspace.h"
+#include "platform/run_output.h"
 #include "repairs/database_id.h"
 #include "repairs/server_statements.h"
 #include "tests/odbc/odbc_test_env.h"
@@ -138,6 +139,27 @@ TEST_F(ServerConversion, CancelStopsTheRunWithNothingChanged) {
     EXPECT_TRUE(result.failed());
     EXPECT_EQ(result.number, engine::err::kCancelled);
     EXPECT_EQ(Everything(), before);
+}
+
+TEST_F(ServerConversion, ADryRunLeavesTheServerAsItWasAndSaysWhatItWouldCommit) {
+    const QStringList before = Everything();
+    QStringList notes;
+    platform::DryRunOutput output([&notes](const QString& line) { notes << line; });
+    site.session.SetOutput(&output);
+    AbortRequest abort;
+    const repairs::UtilityResult result = ConvertDatabaseID(site.session, 345, abort);
+    site.session.SetOutput(nullptr);
+    ASSERT_FALSE(result.failed()) << result.number << " " << result.description.toStdString();
+    EXPECT_EQ(Everything(), before);
+    // Per database, what the one commit would have written: two references and two PRINTEDBY
+    // values of Clients, each letter and transfer that carries the old ID, and the ID itself.
+    const QString commit = QStringLiteral("(dry run: would commit on the server) %1_%2: %3");
+    EXPECT_EQ(notes, (QStringList{commit.arg(base, QStringLiteral("Mainqor"), QStringLiteral("\"clients\": 4 row update(s)")),
+                                  commit.arg(base, QStringLiteral("Mainqor"),
+                                             QStringLiteral("UPDATE SystemOptions SET BranchID = 345 (1 row(s) affected)")),
+                                  commit.arg(base, QStringLiteral("SLettqor"), QStringLiteral("\"letters\": 3 row update(s)")),
+                                  commit.arg(base, QStringLiteral("CTPqor"), QStringLiteral("\"transfers\": 1 row update(s)"))}))
+        << notes.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
