@@ -673,6 +673,9 @@ int NativeDatabase::transactionLevel() const { return group_ ? group_->level() :
 
 void NativeDatabase::close() {
     file_.reset();
+    // Only an open transaction needs the handle after close; without one, holding it would keep
+    // the file open, and Compact or Repair would refuse a file nobody uses any more.
+    if (group_ && group_->level() == 0) group_.reset();
     tableDefs_.load({});
     queryDefs_.load({});
 }

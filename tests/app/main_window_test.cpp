@@ -366,7 +366,9 @@ TEST(AppMainWindowEnd, ExitWithPendingChangesAsksOnceAndTheAnswerIsTheOutcome) {
     }
 }
 
-TEST(AppMainWindowEnd, ACommitThatFailsAtExitIsShownAndTheProgramStaysWithTheChanges) {
+// A commit over the files fails as one and takes nothing of the transaction with it: the user is
+// told, and the program stays open instead of ending as if the changes had been kept.
+TEST(AppMainWindowEnd, ACommitThatFailsAtExitIsShownAndTheProgramStays) {
     PendingOrder p;
     auto& [f, status, window, path] = p;
     // Another program reading the file keeps the commit from writing it.
@@ -382,17 +384,15 @@ TEST(AppMainWindowEnd, ACommitThatFailsAtExitIsShownAndTheProgramStaysWithTheCha
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The following Error occurred:"))) << messages[1].toStdString();
     EXPECT_TRUE(window.isVisible());
     ASSERT_TRUE(f.session.database);
-    EXPECT_TRUE(f.session.connection.inTransaction);
-    EXPECT_TRUE(window.Action(QStringLiteral("Commit"))->isEnabled());
+    EXPECT_FALSE(f.session.connection.inTransaction);
 
     sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     f.prompter.ClearRecords();
-    f.prompter.AddAnswer(QStringLiteral("yes"));
     window.Action(QStringLiteral("mnuDBExit"))->trigger();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(f.Messages(), QStringList{QStringLiteral("Data has been changed, Commit it?")});
-    EXPECT_EQ(OrdersInFile(f, path), 1);
+    EXPECT_TRUE(f.Messages().isEmpty());
+    EXPECT_EQ(OrdersInFile(f, path), 0);
 }
 
 }  // namespace
