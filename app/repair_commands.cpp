@@ -2,8 +2,11 @@
 
 #include "db/session.h"
 #include "platform/site_profile.h"
+#include "repairs/branch_credits_window.h"
+#include "repairs/branches_window.h"
 #include "repairs/database_id_window.h"
 #include "repairs/maintenance_utilities.h"
+#include "repairs/objectives_window.h"
 #include "repairs/time_fees.h"
 
 #include <memory>
@@ -28,6 +31,11 @@ void RegisterRepairCommands(CommandTable& commands, db::Session& session, QWidge
     commands.insert(QStringLiteral("mnu_DU_CounterUPD"), [&session] { repairs::UpdateCountersV30(session); });
     commands.insert(QStringLiteral("MNU_DU_CleanDBTables"), [&session] { repairs::CleanDBTables(session); });
     commands.insert(QStringLiteral("mnu_DU_ClearConn"), [&session] { repairs::ClearConnection(session); });
+    commands.insert(QStringLiteral("mnu_DU_BranchCredits"), [&session, mainWindow] {
+        repairs::FrmReAllocateBranch window(session, repairs::BranchWindowOn(session, mainWindow), mainWindow);
+        window.exec();
+    });
+    commands.insert(QStringLiteral("mnu_DU_Objectives"), [&session, mainWindow] { repairs::ShowObjectivesFix(session, mainWindow); });
 }
 
 }  // namespace veranth::app

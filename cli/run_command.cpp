@@ -16,8 +16,10 @@
 #include "platform/paths.h"
 #include "platform/scripted_prompter.h"
 #include "platform/site_profile.h"
+#include "repairs/branch_credits.h"
 #include "repairs/database_id.h"
 #include "repairs/maintenance_utilities.h"
+#include "repairs/objectives.h"
 #include "repairs/time_fees.h"
 
 #include <QDir>
@@ -60,6 +62,9 @@ const std::vector<Utility>& Utilities() {
         {"update-counters", "Update Counters V30", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::UpdateCountersV30(s); }},
         {"clean-tables", "Clean DB Tables", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::CleanDBTables(s); }},
         {"clear-connection", "Clear Connection", false, [](db::Session& s, repairs::AbortRequest&) { return repairs::ClearConnection(s); }},
+        {"branch-credits", "Re-assign Branch Credits", true,
+         [](db::Session& s, repairs::AbortRequest&) { return repairs::BranchCreditsCommand(s); }},
+        {"objectives", "Re-assign Objectives", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::ObjectivesCommand(s); }},
     };
     return utilities;
 }

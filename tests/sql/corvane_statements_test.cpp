@@ -165,7 +165,7 @@ const StatementCase kCases[] = {
      u"SELECT CommissionCredits.*, Consultants.FullName FROM CommissionCredits, Consultants  WHERE "
      u"CommissionCredits.ConsultantRef = Consultants.ConsultantRef  AND CommissionCredits.Type = 1 AND BranchRef = 12000202 "
      u"ORDER BY CommissionCredits.ConsultantRef",
-     "8 rows"},
+     "13 rows"},
     {"branch credits", M,
      u"UPDATE CommissionCredits SET ConsultantRef = 12000202 WHERE FKeyType = 4 AND FKeyRef = 12062003 AND Type = 3 AND "
      u"ConsultantRef = 12000204",

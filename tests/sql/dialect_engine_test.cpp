@@ -256,6 +256,8 @@ TEST_F(DialectOnCorvane, InsertedRowsGetCountersAndDefaultsAndAreCheckedWhole) {
 // The objectives rotate, each reading the row as it was; the dd-mm-yyyy stamp is read day first.
 TEST_F(DialectOnCorvane, ObjectivesRotateAndAreStampedWithTheDayMeant) {
     auto main = open(CorvaneFile::Main);
+    // Only this test's two clients, whatever the sample holds.
+    main->execute(QStringLiteral("DELETE FROM ClientExtraDetails"));
     const QStringList fields{QStringLiteral("ClientRef"), QStringLiteral("Objectives1"), QStringLiteral("Objectives2"),
                              QStringLiteral("Objectives9"), QStringLiteral("LastUpdated")};
     fixtures::addRows(*main, QStringLiteral("ClientExtraDetails"), fields,
