@@ -3,6 +3,8 @@
 #include "db/session.h"
 #include "platform/site_profile.h"
 #include "repairs/database_id_window.h"
+#include "repairs/fund_codes.h"
+#include "repairs/group_policies.h"
 #include "repairs/maintenance_utilities.h"
 #include "repairs/time_fees.h"
 
@@ -28,6 +30,9 @@ void RegisterRepairCommands(CommandTable& commands, db::Session& session, QWidge
     commands.insert(QStringLiteral("mnu_DU_CounterUPD"), [&session] { repairs::UpdateCountersV30(session); });
     commands.insert(QStringLiteral("MNU_DU_CleanDBTables"), [&session] { repairs::CleanDBTables(session); });
     commands.insert(QStringLiteral("mnu_DU_ClearConn"), [&session] { repairs::ClearConnection(session); });
+    commands.insert(QStringLiteral("mnuGroupPolicies"), [&session] { repairs::GroupPolicyDeduplication(session); });
+    commands.insert(QStringLiteral("mnu_DU_SkandiaCodes"), [&session] { repairs::SkandiaCodesCommand(session); });
+    commands.insert(QStringLiteral("mnu_DU_FTCodes"), [&session] { repairs::FtCodesCommand(session); });
 }
 
 }  // namespace veranth::app

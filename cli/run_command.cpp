@@ -14,6 +14,8 @@
 #include "platform/scripted_prompter.h"
 #include "platform/site_profile.h"
 #include "repairs/database_id.h"
+#include "repairs/fund_codes.h"
+#include "repairs/group_policies.h"
 #include "repairs/maintenance_utilities.h"
 #include "repairs/time_fees.h"
 
@@ -57,6 +59,9 @@ const std::vector<Utility>& Utilities() {
         {"update-counters", "Update Counters V30", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::UpdateCountersV30(s); }},
         {"clean-tables", "Clean DB Tables", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::CleanDBTables(s); }},
         {"clear-connection", "Clear Connection", false, [](db::Session& s, repairs::AbortRequest&) { return repairs::ClearConnection(s); }},
+        {"group-policies", "Group Policies", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::GroupPolicyDeduplication(s); }},
+        {"skandia-codes", "Convert Skandia Codes to Sedol", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::SkandiaCodesCommand(s); }},
+        {"ft-codes", "Convert Sedol Codes to FTCodes", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::FtCodesCommand(s); }},
     };
     return utilities;
 }
