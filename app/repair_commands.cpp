@@ -5,6 +5,8 @@
 #include "repairs/branch_credits_window.h"
 #include "repairs/branches_window.h"
 #include "repairs/database_id_window.h"
+#include "repairs/fund_codes.h"
+#include "repairs/group_policies.h"
 #include "repairs/maintenance_utilities.h"
 #include "repairs/objectives_window.h"
 #include "repairs/time_fees.h"
@@ -36,6 +38,9 @@ void RegisterRepairCommands(CommandTable& commands, db::Session& session, QWidge
         window.exec();
     });
     commands.insert(QStringLiteral("mnu_DU_Objectives"), [&session, mainWindow] { repairs::ShowObjectivesFix(session, mainWindow); });
+    commands.insert(QStringLiteral("mnuGroupPolicies"), [&session] { repairs::GroupPolicyDeduplication(session); });
+    commands.insert(QStringLiteral("mnu_DU_SkandiaCodes"), [&session] { repairs::SkandiaCodesCommand(session); });
+    commands.insert(QStringLiteral("mnu_DU_FTCodes"), [&session] { repairs::FtCodesCommand(session); });
 }
 
 }  // namespace veranth::app

@@ -56,6 +56,21 @@ bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error
     }
     // Without a support password the File menu's open commands could never be shown.
     if (!platform::SupportPasswordChecker(root).Set(QLatin1String(kDemoSupportPassword), error)) return false;
+    // Provider code files for the fund code conversions, matching the sample's unit prices: one
+    // Skandia code per sample provider code, and FT codes for its Sedols.
+    const QString providers = root + QStringLiteral("/providers/");
+    const std::pair<QString, QByteArray> samples[] = {
+        {providers + QStringLiteral("skandia.csv"), "Code,Part,Sedol,Fund\r\nABC,12,0123456,\"Growth, Acc\"\r\nDEF,34,0654321,Income\r\n"},
+        {providers + QStringLiteral("ft.fin"),
+         "PPPPPPPP FT FUND PRICES\r\nDATE 16/04/2004\r\n0123456,FT0001,Growth Acc\r\n654321,FT0002,Income\r\nFINSTAT OK\r\n"},
+    };
+    for (const auto& [path, bytes] : samples) {
+        QSaveFile sample(path);
+        if (!QDir().mkpath(providers) || !sample.open(QIODevice::WriteOnly) || sample.write(bytes) < 0 || !sample.commit()) {
+            *error = QStringLiteral("The sample file %1 could not be written: %2").arg(path, sample.errorString());
+            return false;
+        }
+    }
     // The profile comes last: a site whose profile exists is complete.
     QSaveFile file(root + QLatin1Char('/') + QLatin1String(platform::kSiteProfileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(profile.toUtf8()) < 0 || !file.commit()) {

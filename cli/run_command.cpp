@@ -18,6 +18,8 @@
 #include "platform/site_profile.h"
 #include "repairs/branch_credits.h"
 #include "repairs/database_id.h"
+#include "repairs/fund_codes.h"
+#include "repairs/group_policies.h"
 #include "repairs/maintenance_utilities.h"
 #include "repairs/objectives.h"
 #include "repairs/time_fees.h"
@@ -65,6 +67,9 @@ const std::vector<Utility>& Utilities() {
         {"branch-credits", "Re-assign Branch Credits", true,
          [](db::Session& s, repairs::AbortRequest&) { return repairs::BranchCreditsCommand(s); }},
         {"objectives", "Re-assign Objectives", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::ObjectivesCommand(s); }},
+        {"group-policies", "Group Policies", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::GroupPolicyDeduplication(s); }},
+        {"skandia-codes", "Convert Skandia Codes to Sedol", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::SkandiaCodesCommand(s); }},
+        {"ft-codes", "Convert Sedol Codes to FTCodes", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::FtCodesCommand(s); }},
     };
     return utilities;
 }
