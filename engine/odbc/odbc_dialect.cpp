@@ -122,6 +122,13 @@ std::optional<QString> toDriverSql(const QString& statement, const QString& iden
             emit(t, dateEscape(*d));
             break;
         }
+        // The dialect also reads "=>" and "=<"; servers know only ">=" and "<=".
+        case TokenKind::GreaterEqual:
+            emit(t, QStringLiteral(">="));
+            break;
+        case TokenKind::LessEqual:
+            emit(t, QStringLiteral("<="));
+            break;
         case TokenKind::Ampersand:
             return refuse(QStringLiteral("the & operator"));
         case TokenKind::Bang:

@@ -162,6 +162,7 @@ TEST(OdbcDialect, StatementsBecomeOdbcEscapes) {
         {"SELECT * FROM T WHERE Name Like '100%*'", R"(SELECT * FROM T WHERE Name Like '100\%%' {escape '\'})"},
         {"SELECT UCase(Trim(Name)), Left(Code, 2) FROM T", "SELECT {fn UCASE({fn LTRIM({fn RTRIM(Name)})})}, {fn LEFT(Code, 2)} FROM T"},
         {"SELECT DISTINCTROW a FROM T LEFT JOIN U ON T.a = U.a", "SELECT DISTINCT a FROM T LEFT JOIN U ON T.a = U.a"},
+        {"SELECT * FROM T WHERE a => 5 AND b =< 7 AND c >= 1 AND d <= 2", "SELECT * FROM T WHERE a >= 5 AND b <= 7 AND c >= 1 AND d <= 2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(odbc::toDriverSql(QString::fromUtf8(c.dialect), QStringLiteral("\"")).value_or(QStringLiteral("<none>")),
