@@ -1,5 +1,6 @@
 #include "app/repair_commands.h"
 
+#include "db/error_report.h"
 #include "db/session.h"
 #include "platform/site_profile.h"
 #include "repairs/branch_credits_window.h"
@@ -10,6 +11,11 @@
 #include "repairs/maintenance_utilities.h"
 #include "repairs/objectives_window.h"
 #include "repairs/time_fees.h"
+#include "wizards/document_transfer_window.h"
+#include "wizards/merge_source_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <memory>
 
@@ -41,6 +47,23 @@ void RegisterRepairCommands(CommandTable& commands, db::Session& session, QWidge
     commands.insert(QStringLiteral("mnuGroupPolicies"), [&session] { repairs::GroupPolicyDeduplication(session); });
     commands.insert(QStringLiteral("mnu_DU_SkandiaCodes"), [&session] { repairs::SkandiaCodesCommand(session); });
     commands.insert(QStringLiteral("mnu_DU_FTCodes"), [&session] { repairs::FtCodesCommand(session); });
+    commands.insert(QStringLiteral("mnu_DU_PostroomTransfer"), [&session, mainWindow] {
+        db::Guarded(session, [&] {
+            wizards::FrmPostroomTransfer window(session, mainWindow);
+            window.exec();
+        });
+    });
+    commands.insert(QStringLiteral("mnu_Openqormrg"), [&session, mainWindow] {
+        db::Guarded(session, [&] {
+            auto* area = mainWindow->findChild<QMdiArea*>();
+            if (!area) return;
+            auto* window = new wizards::FrmQorMrg(session, wizards::MergeSourcePath());
+            QMdiSubWindow* frame = area->addSubWindow(window);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            area->setActiveSubWindow(frame);
+        });
+    });
 }
 
 }  // namespace veranth::app
