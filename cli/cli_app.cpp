@@ -3,6 +3,7 @@
 #include "cli/demo_site.h"
 #include "cli/design_commands.h"
 #include "cli/engine_commands.h"
+#include "cli/merge_source_command.h"
 #include "cli/options.h"
 #include "cli/run_command.h"
 #include "cli/secret_input.h"
@@ -113,6 +114,7 @@ const std::vector<Command>& Commands() {
              return QueryBuilderCommand(engineCtx, ctx.prompter);
          },
          true},
+        {"merge-source", [](Context& ctx) { return MergeSourceCommand(ctx.options, ctx.out, ctx.err); }, true},
     };
     return commands;
 }

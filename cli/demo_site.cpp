@@ -1,7 +1,11 @@
 #include "cli/demo_site.h"
 
+#include "engine/conversions.h"
 #include "engine/dbengine.h"
 #include "engine/errors.h"
+#include "engine/recordset.h"
+#include "platform/cp1252.h"
+#include "platform/path_map.h"
 #include "platform/site_profile.h"
 #include "platform/support_password.h"
 #include "tests/fixtures/corvane_sample.h"
@@ -14,6 +18,56 @@
 
 namespace veranth::cli {
 
+namespace {
+
+// The files the sample's Images and DocumanBatch rows name, in the share mapped to their Windows
+// prefix; every seventh is left out, as a firm's share always lacks a few.
+bool WriteSampleDocuments(engine::DBEngine& engine, const QString& mainPath, const QString& share, QString* error) {
+    const platform::PathMap map({{QLatin1String(fixtures::kSampleShare), share}});
+    QStringList stored;
+    auto db = engine.openDatabase(mainPath);
+    for (const char* sql : {"SELECT Path & DocumentName FROM Images WHERE Path <> 'qorDMS' ORDER BY ImageRef",
+                            "SELECT Path FROM DocumanBatch ORDER BY DocumanBatchRef"}) {
+        auto rs = db->openRecordset(QLatin1String(sql), engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) stored.append(engine::toText(rs->fieldValue(0)));
+        rs->close();
+    }
+    db->close();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (i % 7 == 3) continue;
+        const auto local = map.ToLocal(stored[i]);
+        if (!local) continue;
+        QDir().mkpath(QFileInfo(*local).path());
+        QSaveFile file(*local);
+        if (!file.open(QIODevice::WriteOnly) || file.write("Sample document: " + stored[i].toUtf8() + "\r\n") < 0 || !file.commit()) {
+            *error = QStringLiteral("The sample document %1 could not be written: %2").arg(*local, file.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mail-merge source Corvane writes for letters, as a Windows workstation writes it
+// (Windows-1252, CR LF); the third record has a TAB too many.
+bool WriteMergeSource(const QString& path, QString* error) {
+    const QStringList lines{
+        QStringLiteral("Title\tForename\tSurname\tAddress1\tTown\tPostcode\tPolicyNumber\tAmount"),
+        QStringLiteral("Mr\tJohn\tSmith\t1 High Street\tLeeds\tLS1 1AA\tP1-0\t£1,250.00"),
+        QStringLiteral("Mrs\tMary\tO'Brien\t12 Church Lane\tYork\tYO1 7HH\tABC123-9876\t£300.00"),
+        QStringLiteral("Dr\tPaul\tJohnson\t4 Mill Road\t\tHarrogate\tHG1 2AB\tP7-1\t£75.50"),
+        QStringLiteral("Ms\tZoë\tBrontë\t9 Moor View\tHaworth\tBD22 8DR\t12345 PD\t£0.00"),
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(platform::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
+        !file.commit()) {
+        *error = QStringLiteral("The mail-merge source %1 could not be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error) {
     const QString root = QFileInfo(dir).absoluteFilePath();
     if (QFile::exists(platform::SiteProfilePath(root))) {
@@ -24,7 +78,8 @@ bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error
     const QString data = root + QStringLiteral("/data/");
     const QString local = root + QStringLiteral("/local/");
     const QString license = root + QStringLiteral("/license/");
-    for (const QString& folder : {data, local, license}) {
+    const QString share = root + QStringLiteral("/share");
+    for (const QString& folder : {data, local, license, share}) {
         if (!QDir().mkpath(folder)) {
             *error = QStringLiteral("The folder %1 could not be created.").arg(folder);
             return false;
@@ -42,8 +97,13 @@ bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error
                                 "License=%3\n"
                                 "\n"
                                 "[Customise]\n"
-                                "AllowConvertDBID=False\n")
-                                .arg(data, local, license);
+                                "AllowConvertDBID=False\n"
+                                "\n"
+                                "; Where this machine reaches the Windows paths the databases store.\n"
+                                "[Path Map]\n"
+                                "Windows1=%4\n"
+                                "Local1=%5\n")
+                                .arg(data, local, license, QLatin1String(fixtures::kSampleShare), share);
     // The Corvane databases with a sample firm's data, each where the profile says the program
     // looks for it, and the security file beside the local database.
     try {
@@ -54,6 +114,13 @@ bool CreateDemoSite(engine::DBEngine& engine, const QString& dir, QString* error
         *error = e.description();
         return false;
     }
+    try {
+        if (!WriteSampleDocuments(engine, data + QStringLiteral("Mainqor.mdb"), share, error)) return false;
+    } catch (const engine::EngineError& e) {
+        *error = e.description();
+        return false;
+    }
+    if (!WriteMergeSource(local + QLatin1String("qormrg.txt"), error)) return false;
     // Without a support password the File menu's open commands could never be shown.
     if (!platform::SupportPasswordChecker(root).Set(QLatin1String(kDemoSupportPassword), error)) return false;
     // Provider code files for the fund code conversions, matching the sample's unit prices: one

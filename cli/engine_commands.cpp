@@ -41,18 +41,6 @@ std::shared_ptr<engine::Database> OpenCommandDatabase(const CliOptions& o, engin
 
 namespace {
 
-// Null is an empty field; tabs and line breaks inside a value would break the columns, so they
-// are written as \t, \n and \r (and a backslash as \\).
-QString CellText(const engine::Value& value) {
-    if (value.isNull() || value.isEmpty()) return QString();
-    QString text = engine::toText(value);
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return text;
-}
-
 void PrintRows(EngineCommandContext& ctx, engine::Recordset& rs) {
     const int columns = rs.fields().count();
     QStringList header;
@@ -103,6 +91,16 @@ int WithDatabase(EngineCommandContext& ctx, F&& body) {
 int RunOnDatabase(EngineCommandContext& ctx, const std::function<void(engine::Database&)>& body) { return WithDatabase(ctx, body); }
 
 void PrintRecordsetRows(EngineCommandContext& ctx, engine::Recordset& rs) { PrintRows(ctx, rs); }
+
+QString CellText(const engine::Value& value) {
+    if (value.isNull() || value.isEmpty()) return QString();
+    QString text = engine::toText(value);
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
+}
 
 int SqlCommand(EngineCommandContext& ctx) {
     if (ctx.options.arguments.isEmpty()) return Usage(ctx, QStringLiteral("sql STATEMENT..."));

@@ -11,6 +11,7 @@ namespace veranth::engine {
 class Database;
 class DBEngine;
 class Recordset;
+class Value;
 class Workspace;
 }  // namespace veranth::engine
 
@@ -31,6 +32,10 @@ std::shared_ptr<engine::Workspace> Login(const CliOptions& options, engine::DBEn
 // text folder, a workbook, an ODBC source whose driver has none) is opened read-only, since
 // nothing it wrote could be rolled back; `out` is told so.
 std::shared_ptr<engine::Database> OpenCommandDatabase(const CliOptions& options, engine::Workspace& workspace, QTextStream& out);
+
+// A value as one field of a printed line: Null is an empty field; tabs and line breaks inside a
+// value would break the columns, so they are written as \t, \n and \r (and a backslash as \\).
+QString CellText(const engine::Value& value);
 
 // The commands that work on databases through the engine. Each returns the exit status; engine
 // failures are raised as EngineError for the caller to print.

@@ -135,6 +135,8 @@ Commands:
                           --order-by ENTRY [--desc], --top N [--percent]; --run prints its rows, --save NAME
                           stores it. ENTRY is a field as the builder lists it: Orders.Amount,
                           [Order Details].[Unit Price]
+  merge-source [N]        the mail-merge source file's summary and record N (default 1): number TAB header item
+                          TAB value, a line per field
 
 Utilities for `run`: change-db-id, convert-db-id, time-fees, update-counters, clean-tables, clear-connection,
 cash-accounts, plan-cash-accounts, settle-transactions, duplicate-users, group-policies, skandia-codes, ft-codes,

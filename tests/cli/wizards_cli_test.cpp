@@ -1,0 +1,105 @@
+#include "cli/cli_app.h"
+
+#include "engine/conversions.h"
+#include "engine/dbengine.h"
+#include "engine/recordset.h"
+#include "platform/site_profile.h"
+#include "tests/support/temp_env.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace veranth::cli {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+};
+
+// The demo site, as a user would try the wizards on it from a shell.
+struct DemoSite {
+    testing::TempDir dir;
+    QString site = dir.Path() + QStringLiteral("/site");
+
+    DemoSite() {
+        const CliRun r = Run({QStringLiteral("demo-site"), site});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    }
+    CliRun Run(QStringList args) {
+        CliRun run;
+        QString in;
+        QTextStream o(&run.out), e(&run.err), i(&in);
+        args.prepend(site);
+        args.prepend(QStringLiteral("--site"));
+        run.status = RunCli(args, o, e, i);
+        o.flush();
+        e.flush();
+        return run;
+    }
+    QStringList Files(const QString& folder) const {
+        QStringList files;
+        for (QDirIterator it(site + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files.append(it.next().mid(site.size() + folder.size() + 2));
+        files.sort();
+        return files;
+    }
+};
+
+TEST(CliMergeSource, PrintsTheSummaryAndOneLinePerFieldOfARecord) {
+    DemoSite demo;
+    CliRun r = demo.Run({QStringLiteral("merge-source")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"Number of TABs in HEADER = 8", "Number of TABs in DATA = 8", "1\tTitle\tMr"}));
+    EXPECT_EQ(lines.value(9), QStringLiteral("8\tAmount\t£1,250.00")) << "the file is read as Windows-1252";
+
+    r = demo.Run({QStringLiteral("merge-source"), QStringLiteral("3")});
+    ASSERT_EQ(r.status, 0);
+    lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Number of TABs in DATA = 9"));
+    EXPECT_EQ(lines.value(2),
+              QStringLiteral("There are more DATA items than HEADER items indicating either a missing header or an extra TAB in the data"));
+    EXPECT_EQ(lines.value(7), QStringLiteral("5\tTown\t"));
+    EXPECT_EQ(lines.value(11), QStringLiteral("9\t\t£75.50")) << "a value past the header has an empty name";
+
+    r = demo.Run({QStringLiteral("merge-source"), QStringLiteral("5")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("End of File\n"));
+    EXPECT_EQ(demo.Run({QStringLiteral("merge-source"), QStringLiteral("x")}).status, 2);
+
+    const QString local = platform::ReadSiteSetting(QStringLiteral("Database Paths"), QStringLiteral("Local"), demo.site);
+    ASSERT_TRUE(QFile::rename(local + QStringLiteral("qormrg.txt"), local + QStringLiteral("QORMRG.TXT")));
+    EXPECT_EQ(demo.Run({QStringLiteral("merge-source")}).status, 0) << "found without regard to case";
+    ASSERT_TRUE(QFile::remove(local + QStringLiteral("QORMRG.TXT")));
+    r = demo.Run({QStringLiteral("merge-source")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Error 53: File not found: ") + local + QStringLiteral("qormrg.txt"))) << r.err.toStdString();
+}
+
+TEST(CliDemoSite, HoldsWindowsPathsMappedToItsShareWithAFewFilesMissing) {
+    DemoSite demo;
+    EXPECT_EQ(platform::ReadSiteSetting(QStringLiteral("Path Map"), QStringLiteral("Windows1"), demo.site), QStringLiteral("\\\\fileserver\\corvane"));
+    EXPECT_EQ(platform::ReadSiteSetting(QStringLiteral("Path Map"), QStringLiteral("Local1"), demo.site), demo.site + QStringLiteral("/share"));
+    const QStringList files = demo.Files(QStringLiteral("share"));
+    EXPECT_TRUE(files.contains(QStringLiteral("batch/3.tif"))) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("docs/client8/O'Brien letter #7.doc"))) << files.join(QLatin1Char(' ')).toStdString();
+    engine::DBEngine engine;
+    auto db = engine.openDatabase(demo.site + QStringLiteral("/data/Mainqor.mdb"));
+    auto rs = db->openRecordset(QStringLiteral("SELECT COUNT(*) FROM Images WHERE Path <> 'qorDMS'"), engine::RecordsetType::Snapshot);
+    const int attachments = engine::toLong(rs->fieldValue(0));
+    rs->close();
+    rs = db->openRecordset(QStringLiteral("SELECT COUNT(*) FROM DocumanBatch"), engine::RecordsetType::Snapshot);
+    const int documents = engine::toLong(rs->fieldValue(0));
+    rs->close();
+    db->close();
+    EXPECT_GT(files.size(), (attachments + documents) * 3 / 4);
+    EXPECT_LT(files.size(), attachments + documents);
+}
+
+}  // namespace
+}  // namespace veranth::cli
