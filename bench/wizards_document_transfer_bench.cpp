@@ -1,7 +1,8 @@
 // The document transfer in copy mode with links, over 20,000 small attachments of 2,000 clients
 // in a mapped share, against a hand-written loop that makes the same folders and copies (file
-// times kept) and the same UPDATEs on raw SQLite in one transaction, on a copy of the same file.
-// Both run in each iteration; the counters give both times and the ratio.
+// times kept) and issues the same UPDATE statements, written for SQLite, through the sqlite3 C API
+// in one transaction on a copy of the same file. Both run in each iteration; the counters give
+// both times and the ratio.
 #include "db/session.h"
 #include "engine/dbengine.h"
 #include "platform/path_map.h"
@@ -85,6 +86,15 @@ void copyKeepingTime(const std::string& from, const std::string& to) {
     ::close(in);
 }
 
+std::string sqlQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
 void rawTransfer(const QString& path, const QString& share, const QString& destination) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
@@ -95,9 +105,6 @@ void rawTransfer(const QString& path, const QString& share, const QString& desti
                        "LEFT JOIN DiaryEntries de ON i.DiaryRef = de.DiaryRef LEFT JOIN Clients c ON de.ClientRef = c.ClientRef "
                        "WHERE i.Path IS NOT NULL ORDER BY c.ClientRef, i.LetterDate",
                        -1, &select, nullptr);
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE Images SET Path = ?1, DocumentName = ?2, LastUpdated = julianday('now') - 2415018.5 WHERE ImageRef = ?3",
-                       -1, &update, nullptr);
     const std::string prefix = kWindowsShare.toStdString(), local = share.toStdString(), target = destination.toStdString();
     long long previous = -1;
     std::string folder, storedFolder;
@@ -117,13 +124,11 @@ void rawTransfer(const QString& path, const QString& share, const QString& desti
         for (char& ch : source)
             if (ch == '\\') ch = '/';
         copyKeepingTime(source + name, folder + name);
-        sqlite3_bind_text(update, 1, storedFolder.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(update, 3, sqlite3_column_int64(select, 0));
-        sqlite3_step(update);
-        sqlite3_reset(update);
+        const std::string update = "UPDATE Images SET Path = " + sqlQuoted(storedFolder) + ", DocumentName = " + sqlQuoted(name) +
+                                   ", LastUpdated = julianday('now') - 2415018.5 WHERE ImageRef = " +
+                                   std::to_string(sqlite3_column_int64(select, 0));
+        sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr);
     }
-    sqlite3_finalize(update);
     sqlite3_finalize(select);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);

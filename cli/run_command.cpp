@@ -13,6 +13,7 @@
 #include "engine/tabledef.h"
 #include "engine/workspace.h"
 #include "platform/credentials.h"
+#include "platform/path_map.h"
 #include "platform/paths.h"
 #include "platform/scripted_prompter.h"
 #include "platform/site_profile.h"
@@ -23,6 +24,8 @@
 #include "repairs/maintenance_utilities.h"
 #include "repairs/objectives.h"
 #include "repairs/time_fees.h"
+#include "wizards/document_transfer_files.h"
+#include "wizards/document_transfer_prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +73,11 @@ const std::vector<Utility>& Utilities() {
         {"group-policies", "Group Policies", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::GroupPolicyDeduplication(s); }},
         {"skandia-codes", "Convert Skandia Codes to Sedol", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::SkandiaCodesCommand(s); }},
         {"ft-codes", "Convert Sedol Codes to FTCodes", true, [](db::Session& s, repairs::AbortRequest&) { return repairs::FtCodesCommand(s); }},
+        {"document-transfer", "Document Transfer", true,
+         [](db::Session& s, repairs::AbortRequest&) {
+             const auto files = wizards::MakeTransferFiles(s.Output());
+             return wizards::DocumentTransferFromPrompts(s, platform::PathMap::FromSite(), *files);
+         }},
     };
     return utilities;
 }

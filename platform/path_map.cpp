@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <tuple>
+
 namespace veranth::platform {
 namespace {
 
@@ -41,6 +43,13 @@ std::optional<QString> UniqueCaseMatch(const QString& folder, const QString& nam
         found = entry;
     }
     return found;
+}
+
+// A name as found in a folder, and whether it is there.
+std::pair<QString, bool> FindIn(const QString& folder, const QString& name) {
+    if (QFileInfo::exists(JoinLocal(folder, {name}))) return {name, true};
+    if (const auto found = UniqueCaseMatch(folder, name)) return {*found, true};
+    return {name, false};
 }
 
 // The mapped part of a Windows path: the entry and the names after its prefix.
@@ -111,14 +120,13 @@ std::optional<QString> PathMap::Resolve(const QString& windowsPath) const {
     bool reachable = true;  // once a folder is missing, nothing below it can be found
     for (const QString& part : match->rest) {
         QString name = part;
-        if (reachable && !QFileInfo::exists(JoinLocal(current, {part}))) {
-            if (const auto found = UniqueCaseMatch(current, part)) name = *found;
-            else reachable = false;
-        }
+        if (reachable) std::tie(name, reachable) = FindIn(current, part);
         current = JoinLocal(current, {name});
     }
     return current;
 }
+
+QString PathMap::ResolveName(const QString& localFolder, const QString& name) { return FindIn(localFolder, name).first; }
 
 std::optional<QString> PathMap::ToWindows(const QString& localPath) const {
     if (localPath.isEmpty()) return std::nullopt;

@@ -46,6 +46,10 @@ public:
     // Names still not found are kept as mapped.
     std::optional<QString> Resolve(const QString& windowsPath) const;
 
+    // A name in a local folder as Resolve finds it: as spelt when it exists, else the one entry
+    // that matches it without regard to case, else as spelt.
+    static QString ResolveName(const QString& localFolder, const QString& name);
+
     // The Windows form of a local path: the entry whose LocalN is the longest folder prefix of the
     // path, WindowsN as the map spells it, then the rest joined with '\'. A trailing '/' becomes a
     // trailing '\'. nullopt outside every LocalN.

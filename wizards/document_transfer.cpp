@@ -11,9 +11,12 @@
 #include "repairs/sql_text.h"
 #include "repairs/utility_frame.h"
 #include "wizards/document_transfer_files.h"
+#include "wizards/document_transfer_links.h"
 #include "wizards/document_transfer_log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QFileInfo>
 #include <QSet>
 
@@ -34,6 +37,8 @@ using repairs::SqlText;
 
 const QString kTitle = QString::fromLatin1(kDocumentTransferTitle);
 constexpr int kRecordsPerStatus = 100;
+// A batch is committed (and its lines logged) at least this often, however slow its copies.
+constexpr qint64 kBatchMilliseconds = 2000;
 constexpr int kLimit = 128;
 
 QString TextOf(const engine::Value& v) { return v.isMissing() ? QString() : engine::toText(v); }
@@ -92,6 +97,13 @@ struct Destination {
     }
 };
 
+// Where a record's source file is on this machine: the file (when its folder maps), and whether
+// its folder was found.
+struct SourcePlace {
+    std::optional<QString> file;
+    bool folderFound = false;
+};
+
 // A record's log line, and for a record whose file is in place and whose link update waits for its
 // batch's commit, what the commit or its failure still has to do.
 struct BatchEntry {
@@ -132,12 +144,11 @@ private:
     void HandleRecord(const TransferRecord& record);
     void UpdateTargetFolder(const TransferRecord& record);
     void EnsureFolder(const QString& relative);
-    QString Check(const TransferRecord& record, const std::optional<QString>& sourceLocal, const QString& targetLocal,
-                  const QString& targetName) const;
+    SourcePlace Locate(const PathTriple& source);
+    QString Check(const TransferRecord& record, const SourcePlace& source, const QString& targetLocal, const QString& targetName) const;
     void Transfer(const TransferRecord& record, const PathTriple& source, const QString& sourceLocal, const QString& targetLocal,
                   const QString& targetStored);
     void PlaceForMove(const QString& source, const QString& target);
-    void UpdateLinks(const TransferRecord& record, const QString& targetName, const QString& targetStored);
     bool StillNamed(const TransferRecord& record, const PathTriple& source);
     QString FolderInUse() const { return planPath_.isEmpty() ? clientPath_ : planPath_; }
 
@@ -153,6 +164,7 @@ private:
     const TransferMonitor& monitor_;
     engine::Workspace* workspace_ = nullptr;
     engine::Database* db_ = nullptr;
+    std::unique_ptr<LinkUpdates> links_;
     TransferResult result_;
     Destination destination_;
 
@@ -160,10 +172,12 @@ private:
     QString clientPath_, planPath_, targetFolderLocal_, targetFolderStored_;
     bool clientReady_ = false, targetReady_ = false;
     QSet<QString> handled_;
+    QHash<QString, QString> sourceFolders_;  // stored folder -> the local folder it was found at
     std::int64_t repeated_ = 0;  // rows of an image already handled (a client in several groups)
 
     std::vector<BatchEntry> batch_;
     bool batchOpen_ = false;
+    QElapsedTimer batchTimer_;
 };
 
 bool TransferRun::Refuse(int number, const QString& text) {
@@ -200,6 +214,7 @@ TransferResult TransferRun::Run() {
     if (Refused()) return result_;
     workspace_ = &repairs::UtilityWorkspace(session_);
     db_ = session_.database.get();
+    if (options_.maintainLinks) links_ = std::make_unique<LinkUpdates>(*db_);
 
     const QDateTime begun = QDateTime::currentDateTime();
     result_.logPath = UniqueLogName(destination_.local + TransferLogFileName(begun.date()),
@@ -271,7 +286,8 @@ void TransferRun::TransferDocuments() {
                 }
                 previousClient_ = RefNumber(record.clientRef);
                 previousPolicy_ = RefNumber(record.policyRef);
-                if (static_cast<int>(batch_.size()) >= std::max(1, options_.batchSize)) CommitBatch(true);
+                if (static_cast<int>(batch_.size()) >= std::max(1, options_.batchSize) || batchTimer_.hasExpired(kBatchMilliseconds))
+                    CommitBatch(true);
                 session_.Yield()();
             }
             CommitBatch(false);
@@ -305,19 +321,21 @@ void TransferRun::HandleRecord(const TransferRecord& record) {
             source.name = TextOf(record.iDocumentName);
             source.folder = AddTrailingBackslash(TextOf(record.iPath));
             source.full = source.folder + source.name;
+            // A name that holds a folder of its own: the file is the last part, in that folder.
+            if (source.name.contains(QLatin1Char('\\')) || source.name.contains(QLatin1Char('/')))
+                source = SplitFullPath(QString(source.full).replace(QLatin1Char('/'), QLatin1Char('\\')));
         }
         UpdateTargetFolder(record);
         const QString targetLocal = targetFolderLocal_ + source.name;
         const QString targetStored = targetFolderStored_ + source.name;
-        const std::optional<QString> sourceLocal =
-            source.folder.isEmpty() ? std::nullopt : map_.Resolve(source.full);
-        message = Check(record, sourceLocal, targetLocal, source.name);
+        const SourcePlace place = Locate(source);
+        message = Check(record, place, targetLocal, source.name);
         if (!message.isEmpty()) {
             batch_.push_back(BatchEntry::Line(RejectedLine(ref, message, FolderInUse())));
             ++result_.failed;
             return;
         }
-        Transfer(record, source, *sourceLocal, targetLocal, targetStored);
+        Transfer(record, source, *place.file, targetLocal, targetStored);
     } catch (const std::exception& e) {
         const auto [number, description] = repairs::ErrorOf(e);
         batch_.push_back(BatchEntry::Line(FailedLine(ref, message.isEmpty() ? description : message, FolderInUse(), number)));
@@ -357,17 +375,37 @@ void TransferRun::UpdateTargetFolder(const TransferRecord& record) {
 // Folders are made one level below a folder that exists (the destination first): a destination
 // on a share that went away fails here instead of being made again on the local disk.
 void TransferRun::EnsureFolder(const QString& relative) {
-    const QString local = destination_.Local(relative);
+    const QString local = QDir::cleanPath(destination_.Local(relative));
     if (!files_.FolderExists(local)) files_.MakeFolder(local);
 }
 
-QString TransferRun::Check(const TransferRecord& record, const std::optional<QString>& sourceLocal, const QString& targetLocal,
+// Where a source is on this machine. Folders that were found are remembered for the run: the
+// records of one folder follow each other, and each would otherwise look its folder up again.
+SourcePlace TransferRun::Locate(const PathTriple& source) {
+    SourcePlace place;
+    if (source.folder.isEmpty()) return place;
+    QString folder;
+    if (const auto known = sourceFolders_.constFind(source.folder); known != sourceFolders_.constEnd()) {
+        folder = *known;
+        place.folderFound = true;
+    } else {
+        const std::optional<QString> local = map_.Resolve(source.folder);
+        if (!local) return place;
+        folder = *local;
+        place.folderFound = files_.FolderExists(folder);
+        if (place.folderFound) sourceFolders_.insert(source.folder, folder);
+    }
+    place.file = folder + QLatin1Char('/') + platform::PathMap::ResolveName(folder, source.name);
+    return place;
+}
+
+QString TransferRun::Check(const TransferRecord& record, const SourcePlace& source, const QString& targetLocal,
                            const QString& targetName) const {
     if (TextOf(record.iPath).isEmpty()) return QStringLiteral("Source path missing from attachment record");
     // The same file under two spellings is still one file: compared where it lies, not by text.
-    if (sourceLocal && files_.SameFile(*sourceLocal, targetLocal)) return QStringLiteral("Source path is the same as Target Path");
-    if (!sourceLocal || !files_.FolderExists(QFileInfo(*sourceLocal).path())) return QStringLiteral("Cannot navigate to source path provided");
-    if (!files_.FileExists(*sourceLocal)) return QStringLiteral("Cannot find source file at specified location");
+    if (source.file && files_.SameFile(*source.file, targetLocal)) return QStringLiteral("Source path is the same as Target Path");
+    if (!source.folderFound) return QStringLiteral("Cannot navigate to source path provided");
+    if (!files_.FileExists(*source.file)) return QStringLiteral("Cannot find source file at specified location");
     if (targetName.size() > kLimit) return QStringLiteral("Revised file and path name exceeds Windows maximum of ") + QString::number(kLimit);
     if (targetFolderStored_.size() > kLimit) return QStringLiteral("Revised directory path exceeds Windows maximum of ") + QString::number(kLimit);
     if (record.deDiaryDate.isMissing() && record.iLetterDate.isMissing()) return QStringLiteral("Missing or invalid document date");
@@ -400,12 +438,17 @@ void TransferRun::Transfer(const TransferRecord& record, const PathTriple& sourc
         if (move) PlaceForMove(sourceLocal, targetLocal);
         else files_.Copy(sourceLocal, targetLocal, false);
     }
-    workspace_->beginTrans();
+    // A record's link changes all or nothing: in a savepoint of its own, unless it is one statement
+    // that can change only one row.
+    const bool document = IsDocument(record);
+    const bool savepoint = document || !links_->AttachmentIsOneRow();
+    if (savepoint) workspace_->beginTrans();
     try {
-        UpdateLinks(record, source.name, targetStored);
-        workspace_->commitTrans();
+        if (document) links_->Document(engine::toLong(record.imageRef), engine::toLong(record.documanBatchRef), targetStored);
+        else links_->Attachment(engine::toLong(record.imageRef), targetFolderStored_, source.name);
+        if (savepoint) workspace_->commitTrans();
     } catch (...) {
-        db::IgnoringErrors([&] { workspace_->rollback(); });
+        if (savepoint) db::IgnoringErrors([&] { workspace_->rollback(); });
         if (!alreadyThere) RemoveQuietly(targetLocal);
         throw;
     }
@@ -429,26 +472,6 @@ void TransferRun::PlaceForMove(const QString& source, const QString& target) {
     }
 }
 
-void TransferRun::UpdateLinks(const TransferRecord& record, const QString& targetName, const QString& targetStored) {
-    const auto execute = [this](const QString& sql) {
-        db_->execute(sql, engine::exec_option::kFailOnError);
-        // Anything but one row means the record changed under the run: its link is not ours to set.
-        if (db_->recordsAffected() != 1)
-            throw EngineError::withDescription(engine::err::kRecordDeleted,
-                                               QStringLiteral("The record was changed or deleted by another user (%1 rows matched)")
-                                                   .arg(db_->recordsAffected()));
-    };
-    const QString imageRef = QString::number(engine::toLong(record.imageRef));
-    if (IsDocument(record)) {
-        execute(QStringLiteral("UPDATE DocumanBatch SET Path = ") + SqlText(targetStored) + QStringLiteral(" WHERE DocumanBatchRef = ") +
-                QString::number(engine::toLong(record.documanBatchRef)));
-        execute(QStringLiteral("UPDATE Images SET LastUpdated = NOW() WHERE ImageRef = ") + imageRef);
-    } else {
-        execute(QStringLiteral("UPDATE Images SET Path = ") + SqlText(targetFolderStored_) + QStringLiteral(", DocumentName = ") +
-                SqlText(targetName) + QStringLiteral(", LastUpdated = NOW() WHERE ImageRef = ") + imageRef);
-    }
-}
-
 bool TransferRun::StillNamed(const TransferRecord& record, const PathTriple& source) {
     const QString folder = source.folder;
     const QString bare = folder.endsWith(QLatin1Char('\\')) ? folder.chopped(1) : folder;
@@ -468,6 +491,7 @@ bool TransferRun::StillNamed(const TransferRecord& record, const PathTriple& sou
 }
 
 void TransferRun::BeginBatch() {
+    batchTimer_.start();
     if (!options_.maintainLinks) return;
     workspace_->beginTrans();
     batchOpen_ = true;

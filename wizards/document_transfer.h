@@ -36,7 +36,7 @@ struct TransferOptions {
     QString groupCaption = QStringLiteral("All Clients");  // "North [901]" for a group
     QString minimumRef;
     QString maximumRef;
-    int batchSize = 200;  // records whose link updates are committed together
+    int batchSize = 1000;  // records whose link updates are committed together (or every two seconds)
 
     TransferSelection Selection() const;
 };

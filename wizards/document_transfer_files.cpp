@@ -1,10 +1,10 @@
 #include "wizards/document_transfer_files.h"
 
 #include "engine/errors.h"
+#include "platform/run_output.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,7 +135,8 @@ public:
     bool SameFile(const QString& a, const QString& b) override {
         if (QDir::cleanPath(a) == QDir::cleanPath(b)) return true;
         struct stat sa {}, sb {};
-        return ::stat(Native(a).constData(), &sa) == 0 && ::stat(Native(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+        // Usually the second is a target not made yet: one look settles it.
+        return ::stat(Native(b).constData(), &sb) == 0 && ::stat(Native(a).constData(), &sa) == 0 && sa.st_dev == sb.st_dev &&
                sa.st_ino == sb.st_ino;
     }
     bool SameContent(const QString& a, const QString& b) override {
@@ -245,52 +246,60 @@ private:
     std::unique_ptr<Descriptor> log_;
 };
 
+// A dry run: the file system is read, and every change goes to the run's dry output, which
+// prints it and from then on answers as if it had been made.
 class DryRunFiles : public TransferFiles {
 public:
-    explicit DryRunFiles(std::function<void(const QString&)> print) : print_(std::move(print)) {}
+    explicit DryRunFiles(platform::RunOutput& output) : output_(output) {}
 
-    bool FolderExists(const QString& path) override { return made_.contains(QDir::cleanPath(path)) || disk_.FolderExists(path); }
-    bool FileExists(const QString& path) override { return disk_.FileExists(path); }
+    bool FolderExists(const QString& path) override { return output_.Exists(path) && !disk_.FileExists(path); }
+    bool FileExists(const QString& path) override { return output_.Exists(path) && !disk_.FolderExists(path); }
     bool SameFile(const QString& a, const QString& b) override { return disk_.SameFile(a, b); }
     bool SameContent(const QString& a, const QString& b) override { return disk_.SameContent(a, b); }
-    void MakeFolder(const QString& path) override { made_.insert(QDir::cleanPath(path)); }
-    void Copy(const QString&, const QString&, bool) override {}
-    void Link(const QString&, const QString&) override {}
-    void Remove(const QString&) override {}
-    void CreateFile(const QString&, const QByteArray&) override {}
+    void MakeFolder(const QString& path) override { output_.MakeFolder(path); }
+    void Copy(const QString& from, const QString& to, bool) override { output_.CopyFile(from, to); }
+    void Link(const QString& from, const QString& to) override { output_.CopyFile(from, to); }
+    void Remove(const QString& path) override { output_.Note(QStringLiteral("(dry run: would remove %1)").arg(path)); }
+    void CreateFile(const QString& path, const QByteArray& bytes) override {
+        auto file = output_.OpenText(path, platform::RunOutput::Replace);
+        WriteLines(*file, bytes);
+        file->Close();
+    }
 
     void CreateLog(const QString& path, const QByteArray& start) override {
-        print_(QStringLiteral("Log file %1 would hold:").arg(path));
+        log_ = output_.OpenText(path, platform::RunOutput::Replace);
         AppendLog(start);
     }
     void AppendLog(const QByteArray& bytes) override {
-        pending_ += decoder_.decode(bytes);
-        if (pending_.startsWith(QChar(0xFEFF))) pending_.remove(0, 1);
-        qsizetype end;
-        while ((end = pending_.indexOf(QStringLiteral("\r\n"))) >= 0) {
-            print_(pending_.left(end));
-            pending_.remove(0, end + 2);
-        }
+        if (log_) WriteLines(*log_, bytes);
     }
     void CloseLog() override {
-        if (!pending_.isEmpty()) print_(pending_);
-        pending_.clear();
+        if (log_) log_->Close();
+        log_.reset();
     }
 
 private:
+    // The bytes as the lines they hold (UTF-8, CR LF, a byte-order mark at the start of a file).
+    static void WriteLines(platform::RunTextFile& file, const QByteArray& bytes) {
+        QString text = QString::fromUtf8(bytes);
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+        if (text.isEmpty() && bytes.isEmpty()) return;
+        for (const QString& line : text.split(QStringLiteral("\r\n"))) file.WriteLine(line);
+    }
+
     DiskFiles disk_;
-    std::function<void(const QString&)> print_;
-    QSet<QString> made_;
-    QStringDecoder decoder_{QStringDecoder::Utf8};
-    QString pending_;
+    platform::RunOutput& output_;
+    std::unique_ptr<platform::RunTextFile> log_;
 };
 
 }  // namespace
 
 std::unique_ptr<TransferFiles> MakeDiskFiles() { return std::make_unique<DiskFiles>(); }
 
-std::unique_ptr<TransferFiles> MakeDryRunFiles(std::function<void(const QString& line)> print) {
-    return std::make_unique<DryRunFiles>(std::move(print));
+std::unique_ptr<TransferFiles> MakeTransferFiles(platform::RunOutput& output) {
+    if (output.DryRun()) return std::make_unique<DryRunFiles>(output);
+    return std::make_unique<DiskFiles>();
 }
 
 }  // namespace veranth::wizards

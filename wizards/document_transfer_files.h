@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 // Every file operation of the document transfer goes through one small interface, so a test can
@@ -13,6 +12,10 @@
 // raise engine::EngineError with the numbers the program reports file errors under (53 file not
 // found, 58 file already exists, 61 disk full, 70 permission denied, 75 path/file access error,
 // 76 path not found) and a description in words.
+namespace veranth::platform {
+class RunOutput;
+}
+
 namespace veranth::wizards {
 
 namespace file_error {
@@ -60,8 +63,9 @@ public:
 // The real file system.
 std::unique_ptr<TransferFiles> MakeDiskFiles();
 
-// Reads the real file system and changes nothing: folders it would create count as existing
-// from then on, and the log's bytes go to `print` line by line instead of a file.
-std::unique_ptr<TransferFiles> MakeDryRunFiles(std::function<void(const QString& line)> print);
+// The files of a run that goes to `output`: the real file system, or in a dry run (the command
+// line's --dry-run) the file system read and every change printed through `output` instead, the
+// log's lines included; what it would have made counts as made from then on.
+std::unique_ptr<TransferFiles> MakeTransferFiles(platform::RunOutput& output);
 
 }  // namespace veranth::wizards

@@ -50,7 +50,7 @@ QLineEdit* ReferenceBox(QWidget* parent, const char* name) {
 
 FrmPostroomTransfer::FrmPostroomTransfer(db::Session& session, QWidget* parent, std::unique_ptr<TransferFiles> files,
                                          std::optional<platform::PathMap> map)
-    : QDialog(parent), session_(session), files_(files ? std::move(files) : MakeDiskFiles()),
+    : QDialog(parent), session_(session), files_(files ? std::move(files) : MakeTransferFiles(session.Output())),
       map_(map ? std::move(*map) : platform::PathMap::FromSite()) {
     setObjectName(QStringLiteral("frmPostroomTransfer"));
     setWindowTitle(QString::fromLatin1(kDocumentTransferTitle));

@@ -101,5 +101,44 @@ TEST(CliDemoSite, HoldsWindowsPathsMappedToItsShareWithAFewFilesMissing) {
     EXPECT_LT(files.size(), attachments + documents);
 }
 
+TEST(CliDocumentTransfer, ADryRunPrintsTheLogAndTheRealRunMovesAndLinks) {
+    DemoSite demo;
+    const QString destination = demo.site + QStringLiteral("/share/new");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    QStringList args{QStringLiteral("-d"), demo.site + QStringLiteral("/data/Mainqor.mdb"), QStringLiteral("run"), QStringLiteral("document-transfer")};
+    // Harness, destination, attachments, documents, group, per client, per plan, links, remove, minimum, maximum.
+    for (const QString& answer : {QStringLiteral("no"), QStringLiteral("file:") + destination, QStringLiteral("yes"), QStringLiteral("yes"),
+                                  QStringLiteral("choose:-1"), QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("yes"),
+                                  QStringLiteral("yes"), QStringLiteral("text:"), QStringLiteral("text:")})
+        args << QStringLiteral("--answer") << answer;
+    const QStringList shareBefore = demo.Files(QStringLiteral("share"));
+
+    CliRun r = demo.Run(QStringList{QStringLiteral("--dry-run")} + args);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  | TRANSFER OF IMAGES AND POSTROOM DOCUMENTS\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" Moved: \\\\fileserver\\corvane\\docs\\client"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" Error: Cannot find source file at specified location: "))) << "a few files are missing";
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(dry run: would remove "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(dry run: every change was rolled back)")));
+    EXPECT_EQ(demo.Files(QStringLiteral("share")), shareBefore) << "a dry run copies, moves and writes nothing";
+
+    r = demo.Run(args);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList logs = QDir(destination).entryList({QStringLiteral("PostroomTransfer_*_1.txt")});
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[File Move Complete] Done - log file can be found at ") + destination + QLatin1Char('/') + logs[0]))
+        << r.out.toStdString();
+    EXPECT_FALSE(demo.Files(QStringLiteral("share/docs")).contains(QStringLiteral("client8/O'Brien letter #7.doc")));
+    engine::DBEngine engine;
+    auto db = engine.openDatabase(demo.site + QStringLiteral("/data/Mainqor.mdb"));
+    auto rs = db->openRecordset(QStringLiteral("SELECT Path & DocumentName FROM Images WHERE DocumentName = 'O''Brien letter #7.doc'"),
+                                engine::RecordsetType::Snapshot);
+    const QString link = engine::toText(rs->fieldValue(0));
+    rs->close();
+    db->close();
+    EXPECT_TRUE(link.startsWith(QStringLiteral("\\\\fileserver\\corvane\\new\\"))) << link.toStdString();
+    EXPECT_TRUE(link.endsWith(QStringLiteral("]\\O'Brien letter #7.doc"))) << link.toStdString();
+}
+
 }  // namespace
 }  // namespace veranth::cli

@@ -2,6 +2,7 @@
 
 #include "engine/dbengine.h"
 #include "engine/workspace.h"
+#include "platform/run_output.h"
 #include "platform/scripted_prompter.h"
 #include "platform/status_sink.h"
 #include "tests/wizards/transfer_fixture.h"
@@ -429,7 +430,7 @@ TEST(DocumentTransfer, StopEndsTheRunAfterTheCurrentRecord) {
     EXPECT_TRUE(f.LogLines(r).value(19).startsWith(QStringLiteral("Process ended: ")));
 }
 
-TEST(DocumentTransfer, ADryRunPrintsTheLogAndChangesNothing) {
+TEST(DocumentTransfer, ADryRunPrintsWhatItWouldDoAndChangesNothing) {
     TransferFixture f;
     AddSmith(f);
     TransferOptions o = f.Options(QStringLiteral("new"));
@@ -438,7 +439,8 @@ TEST(DocumentTransfer, ADryRunPrintsTheLogAndChangesNothing) {
     o.planSubfolder = true;
     const auto before = testing::ContentsOf(f.Main());
     QStringList printed;
-    auto dry = MakeDryRunFiles([&printed](const QString& line) { printed.append(line); });
+    platform::DryRunOutput output([&printed](const QString& line) { printed.append(line); });
+    auto dry = MakeTransferFiles(output);
     f.session.workspace->beginTrans();
     const TransferResult r = RunDocumentTransfer(f.session, o, f.map, *dry, {});
     f.session.workspace->rollback();
@@ -447,11 +449,21 @@ TEST(DocumentTransfer, ADryRunPrintsTheLogAndChangesNothing) {
     EXPECT_TRUE(f.Exists(QStringLiteral("old/client1/a.doc")) && f.Exists(QStringLiteral("batch/3.tif")));
 
     const TransferResult real = f.Run(o);
-    ASSERT_FALSE(printed.isEmpty());
-    EXPECT_EQ(printed.first(), QStringLiteral("Log file %1 would hold:").arg(r.logPath));
     EXPECT_EQ(r.logPath, real.logPath) << "the dry run wrote no log, so the real run takes the same name";
-    EXPECT_EQ(printed.mid(17, 3), f.RecordLines(real));
-    EXPECT_EQ(printed.size(), f.LogLines(real).size() + 1);
+    const QString client = f.Local(QStringLiteral("new/Smith J [1]"));
+    EXPECT_EQ(printed.mid(0, 4), (QStringList{"(dry run: would create the folder " + client + ")",
+                                              "(dry run: would copy " + f.Local(QStringLiteral("batch/3.tif")) + " to " + client + "/3.tif)",
+                                              "(dry run: would create the folder " + client + "/ABC [P77])",
+                                              "(dry run: would copy " + f.Local(QStringLiteral("old/client1/a.doc")) + " to " + client +
+                                                  "/ABC [P77]/a.doc)"}));
+    EXPECT_TRUE(printed.contains("(dry run: would remove " + f.Local(QStringLiteral("old/client1/b.doc")) + ")"));
+    // Then the log, line for line as the real run wrote it.
+    const qsizetype log = printed.indexOf(QRegularExpression(QStringLiteral("^\\(dry run: would write .*PostroomTransfer_.*_1\\.txt, \\d+ bytes\\)$")));
+    ASSERT_GE(log, 0) << printed.join(QLatin1Char('\n')).toStdString();
+    QStringList logLines;
+    for (const QString& line : printed.mid(log + 1)) logLines.append(line.mid(4));
+    EXPECT_EQ(logLines.size(), f.LogLines(real).size());
+    EXPECT_EQ(logLines.mid(16, 3), f.RecordLines(real));
 }
 
 }  // namespace
