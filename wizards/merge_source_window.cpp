@@ -102,9 +102,11 @@ FrmQorMrg::FrmQorMrg(db::Session& session, const QString& path, QWidget* parent)
         else close();
     });
 
-    resize(platform::TwipsToPixels(this, 9000), platform::TwipsToPixels(this, 6000));
+    resize(sizeHint());
     OpenMergeSource();
 }
+
+QSize FrmQorMrg::sizeHint() const { return {platform::TwipsToPixels(this, 9000), platform::TwipsToPixels(this, 6000)}; }
 
 void FrmQorMrg::OpenMergeSource() {
     const bool both = source_.Open();

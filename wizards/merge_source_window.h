@@ -56,6 +56,10 @@ public:
     // Opened modally by F3 or Ctrl+F in a list; tests answer it through this hook.
     std::function<void(FrmFind&)> runFind;
 
+    // The lists are placed by hand, so the window says its own size: the frame of the work area
+    // opens at it.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
