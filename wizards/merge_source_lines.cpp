@@ -11,17 +11,18 @@ bool MergeLineReader::AtEnd() const { return device_.atEnd(); }
 
 std::optional<QString> MergeLineReader::Next() {
     if (device_.atEnd()) return std::nullopt;
-    QByteArray line = device_.readLine(kMaxLineBytes + 1);
-    if (line.isEmpty() && !device_.atEnd()) return std::nullopt;  // a read error ends the file
-    if (line.endsWith('\n')) {
-        line.chop(1);
-    } else {
-        // Cut at the limit: the rest of the line is skipped up to its end.
-        while (!device_.atEnd()) {
-            const QByteArray rest = device_.readLine(kMaxLineBytes + 1);
-            if (rest.isEmpty() || rest.endsWith('\n')) break;
-        }
+    // Read in pieces, so an ordinary line costs an ordinary amount and a huge one no more than
+    // the limit; what lies past the limit is skipped up to the line's end.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray line;
+    bool ended = false;
+    while (!ended && !device_.atEnd()) {
+        const QByteArray piece = device_.readLine(kPiece + 1);
+        if (piece.isEmpty()) break;  // a read error ends the file
+        ended = piece.endsWith('\n');
+        if (line.size() < kMaxLineBytes) line += piece.left(kMaxLineBytes - line.size() + (ended ? 1 : 0));
     }
+    if (line.endsWith('\n')) line.chop(1);
     if (line.endsWith('\r')) line.chop(1);
     QString text = DecodeMergeLine(line);
     if (first_ && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
