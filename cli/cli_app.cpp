@@ -2,6 +2,7 @@
 
 #include "cli/demo_site.h"
 #include "cli/design_commands.h"
+#include "cli/design_form_command.h"
 #include "cli/engine_commands.h"
 #include "cli/options.h"
 #include "cli/run_command.h"
@@ -112,6 +113,10 @@ const std::vector<Command>& Commands() {
              EngineCommandContext engineCtx{ctx.options, ctx.out, ctx.err, ctx.engine};
              return QueryBuilderCommand(engineCtx, ctx.prompter);
          },
+         true},
+        // It writes its files itself, and in a dry run only names them.
+        {"design-form",
+         [](Context& ctx) { return DesignFormCommand(ctx.options, ctx.out, ctx.err, ctx.prompter, ctx.engine); },
          true},
     };
     return commands;

@@ -135,6 +135,10 @@ Commands:
                           --order-by ENTRY [--desc], --top N [--percent]; --run prints its rows, --save NAME
                           stores it. ENTRY is a field as the builder lists it: Orders.Amount,
                           [Order Details].[Unit Price]
+  design-form DIR NAME SOURCE [FIELD...]
+                          the data form designer's frmNAME.ui, .h and .cpp for SOURCE (a table, stored query
+                          or SQL statement) in DIR; FIELDs without regard to case, none = all; existing files
+                          are replaced only with --answer yes; with --dry-run nothing is written
 
 Utilities for `run`: change-db-id, convert-db-id, time-fees, update-counters, clean-tables, clear-connection,
 cash-accounts, plan-cash-accounts, settle-transactions, duplicate-users, group-policies, skandia-codes, ft-codes,
