@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/tabrix_class.h"
 #include "app/status_bar_sink.h"
 #include "db/given_database.h"
 #include "db/recent_list.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     veranth::app::FrmMDI window(session, status);
     prompter.SetParent(&window);
     if (!window.Load()) return 0;
+    // Other programs reach the running program over the session bus; without one it runs alone.
+    veranth::app::TabrixClass addIn(session, &window);
+    QObject::connect(&window, &veranth::app::FrmMDI::FormBuilt, &addIn, &veranth::app::TabrixClass::FormBuilt);
+    addIn.Start(QDBusConnection::sessionBus());
     if (!arguments.positionalArguments().isEmpty())
         veranth::db::OpenGivenDatabase(session, arguments.positionalArguments().constFirst());
     return QApplication::exec();

@@ -23,6 +23,7 @@
 #include "db/session.h"
 #include "db/transactions.h"
 #include "engine/conversions.h"
+#include "exchange/form_designer_window.h"
 #include "platform/paths.h"
 #include "platform/site_profile.h"
 #include "platform/support_password.h"
@@ -187,6 +188,14 @@ void FrmMDI::RegisterCommands() {
         commands_.insert(QLatin1String(key), [this, key] { ApplyToolbarChoice(session_, QLatin1String(key)); });
     RegisterDatabaseCommands();
     RegisterRepairCommands(commands_, session_, this);
+    commands_.insert(QStringLiteral("mnuUDataFormDesigner"), [this] {
+        auto* designer = new exchange::FrmDFD(session_);
+        connect(designer, &exchange::FrmDFD::FormBuilt, this, &FrmMDI::FormBuilt);
+        QMdiSubWindow* frame = mdiArea_->addSubWindow(designer);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        designer->show();
+        mdiArea_->setActiveSubWindow(frame);
+    });
 }
 
 void FrmMDI::RegisterDatabaseCommands() {

@@ -71,6 +71,10 @@ public:
     void ShowLoginWindow() override;
     bool ShowOdbcLogon() override;
 
+Q_SIGNALS:
+    // The data form designer wrote a form's files.
+    void FormBuilt(const QString& formName, const QStringList& files);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "cli/demo_site.h"
 #include "cli/design_commands.h"
+#include "cli/design_form_command.h"
 #include "cli/engine_commands.h"
 #include "cli/merge_source_command.h"
 #include "cli/options.h"
@@ -115,6 +116,10 @@ const std::vector<Command>& Commands() {
          },
          true},
         {"merge-source", [](Context& ctx) { return MergeSourceCommand(ctx.options, ctx.out, ctx.err); }, true},
+        // It writes its files itself, and in a dry run only names them.
+        {"design-form",
+         [](Context& ctx) { return DesignFormCommand(ctx.options, ctx.out, ctx.err, ctx.prompter, ctx.engine); },
+         true},
     };
     return commands;
 }

@@ -137,6 +137,10 @@ Commands:
                           [Order Details].[Unit Price]
   merge-source [N]        the mail-merge source file's summary and record N (default 1): number TAB header item
                           TAB value, a line per field
+  design-form DIR NAME SOURCE [FIELD...]
+                          the data form designer's frmNAME.ui, .h and .cpp for SOURCE (a table, stored query
+                          or SQL statement) in DIR; FIELDs without regard to case, none = all; existing files
+                          are replaced only with --answer yes; with --dry-run nothing is written
 
 Utilities for `run`: change-db-id, convert-db-id, time-fees, update-counters, clean-tables, clear-connection,
 cash-accounts, plan-cash-accounts, settle-transactions, duplicate-users, group-policies, skandia-codes, ft-codes,

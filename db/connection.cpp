@@ -43,9 +43,12 @@ void ResetAfterFailedOpen(Session& session) {
 // Makes a freshly opened database the current one, closing the old one first.
 bool Adopt(Session& session, std::shared_ptr<engine::Database> opened) {
     if (session.connection.databaseOpen) {
+        // The close forgets the name and read-only choice the new database was opened with.
         const QString name = session.connection.databaseName;
+        const bool readOnly = session.connection.readOnlyOpen;
         CloseDatabase(session);
         session.connection.databaseName = name;
+        session.connection.readOnlyOpen = readOnly;
         if (session.connection.databaseOpen) {
             opened->close();
             session.Prompter().Beep();
@@ -213,6 +216,7 @@ void AfterOpenUpdate(Session& session) {
     m.SetEnabled(QStringLiteral("mnuDBClose"), true);
     m.SetEnabled(QStringLiteral("mnuDBImpExp"), true);
     m.SetEnabled(QStringLiteral("mnuUtil"), true);
+    m.SetEnabled(QStringLiteral("mnuUDataFormDesigner"), true);
     m.SetVisible(QStringLiteral("mnu_Dummy"), false);
     const bool corvane = session.database && IsCorvaneMainDatabase(session.database->name());
     for (const QString& item : RepairItemNames()) m.SetVisible(item, corvane);
@@ -240,6 +244,7 @@ void AfterOpenUpdate(Session& session) {
 void ClosedDatabaseState(Session& session) {
     session.menus.SetEnabled(QStringLiteral("mnuDBClose"), false);
     session.menus.SetEnabled(QStringLiteral("mnuDBImpExp"), false);
+    session.menus.SetEnabled(QStringLiteral("mnuUDataFormDesigner"), false);
     SetTransactionButtonsIdle(session, false);
 }
 

@@ -110,8 +110,8 @@ const std::vector<MenuItemDef>& MainMenuTree() {
         {"MNU_DU_CleanDBTables", "mnuUtil", "Clean DB Tables", false, true, "Clean DB Tables"},
         {"mnu_DU_IimiaPEPmerge", "mnuUtil", "Iimia PEP Merge", false, true, "Iimia PEP Merge"},
         {"mnu_DU_PostroomTransfer", "mnuUtil", "Postroom Transfer", false, true, "Postroom Transfer"},
-        {"mnu_Dummy1", "mnuUtil", "-", false},
-        {"mnuUDataFormDesigner", "mnuUtil", "Data &Form Designer...", false, true, "The data form designer"},
+        {"mnu_Dummy1", "mnuUtil", "-"},
+        {"mnuUDataFormDesigner", "mnuUtil", "Data &Form Designer...", true, false, "The data form designer"},
         {"mnuUBar2", "mnuUtil", "-"},
         {"mnu_DU_ClearConn", "mnuUtil", "&Clear Connection", true, true, "Clear Connection"},
 

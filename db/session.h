@@ -46,6 +46,13 @@ struct ConnectionState {
     RecordsetType recordsetType = RecordsetType::Table;
 };
 
+// The program that connected over the automation interface, when one has.
+struct HostConnection {
+    bool connected = false;
+    QString projectFolder;  // where generated forms go; empty: the designer asks for a folder
+    QString busName;        // the caller's name on the bus, so its leaving can be noticed
+};
+
 struct Preferences {
     bool openOnStartup = false;
     bool allowSys = false;
@@ -63,6 +70,7 @@ public:
     ConnectionState connection;
     Preferences preferences;
     MenuState menus;
+    HostConnection host;
     // The support password was accepted in this run.
     bool passwordAccepted = false;
     // The current workspace ("MainWS") and the current database; either may be empty.

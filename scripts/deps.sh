@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev libsqlite3-dev unixodbc-dev
+  qt6-base-dev qt6-base-dev-tools libsqlite3-dev unixodbc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # remembered passwords go to the desktop's secret store (the Secret Service through libsecret,
   # or KDE's wallet), never to a settings file
@@ -19,6 +19,8 @@ packages=(
   odbcinst libsqliteodbc odbc-postgresql
   # the throwaway PostgreSQL server the ODBC tests run against
   postgresql
+  # a private session bus for the automation interface's tests (dbus-run-session)
+  dbus-daemon
   # a display for machines without one
   xvfb xauth
 )

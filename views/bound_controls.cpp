@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 
 namespace veranth::views {
 
@@ -64,6 +65,16 @@ void BoundOle::SetBytes(const QByteArray& bytes) {
     setText(bytes.isEmpty() ? QString() : QStringLiteral("OLE Object (%1 bytes)").arg(bytes.size()));
 }
 
+void BoundOle::LoadBytes(const QByteArray& bytes) {
+    SetBytes(bytes);
+    Q_EMIT Changed();
+}
+
+void BoundOle::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) Q_EMIT DoubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
 void BoundOle::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) Q_EMIT ActionRequested();
     QLabel::mouseReleaseEvent(event);
@@ -96,6 +107,8 @@ void ShowBoundValue(QWidget* control, const Value& value) {
             box->setCursorPosition(0);
         } else if (auto* memo = qobject_cast<MemoBox*>(control)) {
             memo->SetStoredText(engine::toDisplayText(value));
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+            plain->setPlainText(engine::toDisplayText(value));
         }
         break;
     }
@@ -119,6 +132,7 @@ Value BoundValue(const QWidget* control, bool textField) {
     QString text;
     if (const auto* box = qobject_cast<const QLineEdit*>(control)) text = box->text();
     else if (const auto* memo = qobject_cast<const MemoBox*>(control)) text = memo->StoredText();
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(control)) text = plain->toPlainText();
     if (text.isEmpty() && !textField) return Value::null();
     return Value::string(text);
 }

@@ -52,13 +52,17 @@ public:
 
     const QByteArray& Bytes() const { return bytes_; }
     void SetBytes(const QByteArray& bytes);
+    // Replaces the object as a user would: the data control then stores it in the field.
+    void LoadBytes(const QByteArray& bytes);
 
 Q_SIGNALS:
     void Changed();
     void ActionRequested();
+    void DoubleClicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QByteArray bytes_;

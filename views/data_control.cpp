@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -53,8 +54,9 @@ bool IsTextual(engine::FieldType type) { return type == engine::FieldType::Text 
 
 }  // namespace
 
-DataControl::DataControl(db::Session& session, QWidget* parent)
-    : QWidget(parent), session_(session), caption_(new QLabel(this)) {
+DataControl::DataControl(db::Session& session, QWidget* parent) : DataControl(parent) { session_ = &session; }
+
+DataControl::DataControl(QWidget* parent) : QWidget(parent), caption_(new QLabel(this)) {
     first_ = ArrowButton(this, "cmdMoveFirst", QStringLiteral("|<"));
     previous_ = ArrowButton(this, "cmdMovePrevious", QStringLiteral("<"));
     next_ = ArrowButton(this, "cmdMoveNext", QStringLiteral(">"));
@@ -76,6 +78,12 @@ DataControl::DataControl(db::Session& session, QWidget* parent)
     connect(previous_, &QToolButton::clicked, this, &DataControl::MovePrevious);
     connect(next_, &QToolButton::clicked, this, &DataControl::MoveNext);
     connect(last_, &QToolButton::clicked, this, &DataControl::MoveLast);
+}
+
+db::Session& DataControl::SessionOrFail() const {
+    if (!session_)
+        throw EngineError::withDescription(91, QStringLiteral("The data control %1 was given no session.").arg(objectName()));
+    return *session_;
 }
 
 DataControl::~DataControl() {
@@ -100,7 +108,7 @@ void DataControl::SetRecordset(std::shared_ptr<engine::Recordset> recordset) {
         recordSource_ = recordset_->name();
         recordsetType_ = ControlType(recordset_->type());
         if (recordset_->type() == engine::RecordsetType::ForwardOnly) options_ |= engine::rs_option::kForwardOnly;
-        if (!database_ && session_.database) database_ = session_.database;
+        if (!database_ && session_ && session_->database) database_ = session_->database;
         if (database_) {
             databaseName_ = database_->name();
             connect_ = database_->connect();
@@ -120,8 +128,9 @@ std::shared_ptr<engine::Database> DataControl::DatabaseFor() {
         return db && db->isOpen() && db->name() == databaseName_ && db->connect() == connect_;
     };
     if (same(database_)) return database_;
-    if (same(session_.database)) return session_.database;
-    auto workspace = session_.workspace ? session_.workspace : session_.Engine().defaultWorkspace();
+    db::Session& session = SessionOrFail();
+    if (same(session.database)) return session.database;
+    auto workspace = session.workspace ? session.workspace : session.Engine().defaultWorkspace();
     return workspace->openDatabase(databaseName_, exclusive_, readOnly_, connect_);
 }
 
@@ -170,7 +179,7 @@ void DataControl::UpdateRecord() {
     for (RowEditor* e : editors_)
         if (e->RowEdited()) {
             e->SaveRow();
-            db::NoteDataChanged(session_);
+            db::NoteDataChanged(SessionOrFail());
         }
     if (recordset_->editMode() == engine::EditMode::None) {
         if (!BindingsChanged()) return;
@@ -178,14 +187,14 @@ void DataControl::UpdateRecord() {
     }
     WriteChangedFields();
     recordset_->update();
-    db::NoteDataChanged(session_);
+    db::NoteDataChanged(SessionOrFail());
     SetDataChanged(false);
 }
 
 void DataControl::DeleteRecord() {
     if (!recordset_) return;
     recordset_->remove();
-    db::NoteDataChanged(session_);
+    db::NoteDataChanged(SessionOrFail());
 }
 
 void DataControl::UpdateControls() {
@@ -215,8 +224,8 @@ void DataControl::Repositioned() {
 void DataControl::RaiseError(const EngineError& error) {
     int response = kDataErrDisplay;
     Q_EMIT Error(error.number(), error.description(), &response);
-    if (response != kDataErrContinue)
-        session_.Prompter().Inform(error.description(), QStringLiteral("Veranth"), platform::MessageIcon::Exclamation);
+    if (response != kDataErrContinue && session_)
+        session_->Prompter().Inform(error.description(), QStringLiteral("Veranth"), platform::MessageIcon::Exclamation);
 }
 
 bool DataControl::LeaveRow(int action) {
@@ -297,9 +306,19 @@ void DataControl::Bind(QWidget* control, const QString& dataField) {
     };
     if (auto* box = qobject_cast<QLineEdit*>(control)) connect(box, &QLineEdit::textEdited, this, mark);
     else if (auto* memo = qobject_cast<MemoBox*>(control)) connect(memo, &MemoBox::Edited, this, mark);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) connect(memo, &QPlainTextEdit::textChanged, this, mark);
     else if (auto* check = qobject_cast<QCheckBox*>(control)) connect(check, &QCheckBox::clicked, this, mark);
     else if (auto* picture = qobject_cast<BoundPicture*>(control)) connect(picture, &BoundPicture::Changed, this, mark);
     else if (auto* ole = qobject_cast<BoundOle*>(control)) connect(ole, &BoundOle::Changed, this, mark);
+}
+
+void DataControl::BindChildren(QWidget* root) {
+    if (!root) return;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        const QVariant source = child->property("DataSource");
+        if (source.isValid() && source.toString().compare(objectName(), Qt::CaseInsensitive) == 0)
+            Bind(child, child->property("DataField").toString());
+    }
 }
 
 void DataControl::UnbindAll() {

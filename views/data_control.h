@@ -51,9 +51,16 @@ struct DataControlSource {
 // the methods a window calls (Refresh, UpdateRecord) throw them to the caller.
 class DataControl : public QWidget {
     Q_OBJECT
+    // What a form designed in Qt Designer sets; the control opens it at Refresh.
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(QString Connect READ Connect WRITE SetConnect)
+    Q_PROPERTY(QString RecordSource READ RecordSource WRITE SetRecordSource)
 public:
     explicit DataControl(db::Session& session, QWidget* parent = nullptr);
+    // For forms built by uic: the session is given after construction, before any other call.
+    explicit DataControl(QWidget* parent = nullptr);
     ~DataControl() override;
+    void SetSession(db::Session& session) { session_ = &session; }
 
     QString DatabaseName() const { return databaseName_; }
     void SetDatabaseName(const QString& name) { databaseName_ = name; }
@@ -120,6 +127,9 @@ public:
     // Bound controls: shown and written back by field name. A text box, check box, BoundPicture
     // or BoundOle; the control's "DataField" property names its field.
     void Bind(QWidget* control, const QString& dataField);
+    // Binds every descendant of `root` whose "DataSource" property names this control, to the
+    // field its "DataField" property names: how a designed form's controls find their fields.
+    void BindChildren(QWidget* root);
     void UnbindAll();
     void AttachRowEditor(RowEditor* editor) { editors_.push_back(editor); }
     void DetachRowEditor(RowEditor* editor);
@@ -151,7 +161,9 @@ private:
     bool BindingsChanged() const;
     std::shared_ptr<engine::Database> DatabaseFor();
 
-    db::Session& session_;
+    db::Session& SessionOrFail() const;
+
+    db::Session* session_ = nullptr;
     QString databaseName_, connect_, recordSource_, tag_;
     bool exclusive_ = false, readOnly_ = false;
     int recordsetType_ = 1, options_ = 0, bofAction_ = 0, eofAction_ = 0;

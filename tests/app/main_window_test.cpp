@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
@@ -108,7 +109,8 @@ TEST_F(AppMainWindow, WithoutDatabaseOrPasswordTheMenusOfferOnlyTheBasics) {
                                                         "Co&mpact MDB", "&Repair MDB", "-", "E&xit"}));
     EXPECT_FALSE(IsEnabled("mnuDBClose"));
     EXPECT_FALSE(IsEnabled("mnuDBImpExp"));
-    EXPECT_EQ(VisibleItems("mnuUtil"), (QStringList{"&Display", "-", "&Clear Connection"}));
+    EXPECT_EQ(VisibleItems("mnuUtil"), (QStringList{"&Display", "-", "Data &Form Designer...", "-", "&Clear Connection"}));
+    EXPECT_FALSE(IsEnabled("mnuUDataFormDesigner")) << "the designer needs an open database";
     EXPECT_FALSE(IsVisible("mnuDBOBtrieve"));
     EXPECT_FALSE(IsVisible("mnuDBNBtrieve"));
     // Every item of the tree exists with its given name.
@@ -183,6 +185,20 @@ TEST_F(AppMainWindow, ToolbarChoicesAreExclusiveWithinTheirGroup) {
     EXPECT_FALSE(window.Action(QStringLiteral("Dynaset"))->isChecked());
 }
 
+TEST_F(AppMainWindow, TheDataFormDesignerOpensInTheWorkAreaAndGoesWithTheDatabase) {
+    window.Load();
+    f.session.connection.dataType = QLatin1String(db::kAccessDataType);
+    f.session.connection.databaseName = f.NewDatabase(QStringLiteral("orders.mdb"));
+    db::OpenDatabaseByType(f.session, true);
+    ASSERT_TRUE(f.session.database) << f.Messages().join(QLatin1Char('|')).toStdString();
+    window.Action(QStringLiteral("mnuUDataFormDesigner"))->trigger();
+    QPointer<QWidget> designer = window.findChild<QWidget*>(QStringLiteral("frmDFD"));
+    ASSERT_TRUE(designer);
+    EXPECT_EQ(window.MdiArea()->activeSubWindow()->widget(), designer.data());
+    db::CloseDatabase(f.session);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return designer.isNull(); }, 5000)) << "closing the database closes it";
+}
+
 TEST_F(AppMainWindow, TheMainDatabaseFromTheMenuShowsTheRepairItems) {
     const QString data = f.dir.Path() + QStringLiteral("/data/");
     QDir().mkpath(data);
@@ -200,7 +216,8 @@ TEST_F(AppMainWindow, TheMainDatabaseFromTheMenuShowsTheRepairItems) {
                            "Reassign Duplicate Users", "Clear Duplicates", "Clear Business Management...", "Reset Time Fee Charges",
                            "Convert Skandia Codes to Sedol...", "Convert Sedol Codes to FTCodes", "Marrowby Cash Fix",
                            "Cofunds Third Party Ref Update", "Update Counters V30", "Clean DB Tables", "Iimia PEP Merge", "Postroom Transfer",
-                           "-", "&Clear Connection"}));
+                           "-", "Data &Form Designer...", "-", "&Clear Connection"}));
+    EXPECT_TRUE(IsEnabled("mnuUDataFormDesigner"));
     ASSERT_NE(window.DatabaseWindow(), nullptr);
     EXPECT_EQ(window.DatabaseWindow()->TreeWidget()->topLevelItem(0)->text(0), QStringLiteral("Properties"));
     EXPECT_TRUE(IsEnabled("BeginTrans"));

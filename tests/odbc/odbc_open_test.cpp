@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/corvane_databases.h"
+#include "db/host_calls.h"
 #include "db/menu_tree.h"
 #include "db/odbc_open.h"
 #include "db/session.h"
@@ -148,6 +149,23 @@ TEST(OdbcNewDataSource, RegistersTheSourceAndOffersItsLogon) {
     EXPECT_EQ(f.session.connection.odbcDatasource, name);
     engine::DBEngine engine;
     EXPECT_NO_THROW(engine.defaultWorkspace()->openDatabase(QString(), false, false, QStringLiteral("ODBC;DSN=") + name + QLatin1Char(';'))->close());
+}
+
+TEST(OdbcHostOpen, AConnectStringOpensSilentlyWithItsPartsAndShowsNoPassword) {
+    OdbcTestEnv odbc;
+    VERANTH_REQUIRE_SQLITE_ODBC(odbc);
+    const QString name = QStringLiteral("Host") + OdbcTestEnv::uniqueSuffix();
+    odbc.addDataSource(name, QStringLiteral("SQLite3"), {{"Database", odbc.sqliteFile()}});
+    OdbcOpenFixture f;
+    const HostCallResult r =
+        HostOpenDatabase(f.session, QStringLiteral("Sales"), QStringLiteral("ODBC;DSN=") + name + QStringLiteral(";UID=clerk;PWD=Dunes;"), true);
+    ASSERT_TRUE(r.Ok()) << r.Text().toStdString() << " " << f.Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f.logonWindows.logons.isEmpty()) << "no window when the parts suffice";
+    EXPECT_EQ(f.session.connection.odbcDatasource, name);
+    const HostProperties p = HostView(f.session);
+    EXPECT_TRUE(p.databaseOpen);
+    EXPECT_EQ(p.dataType, QStringLiteral("ODBC;"));
+    EXPECT_FALSE(p.databaseName.contains(QStringLiteral("Dunes"))) << p.databaseName.toStdString();
 }
 
 TEST(OdbcNewDataSource, NoDriverGivenEndsQuietly) {

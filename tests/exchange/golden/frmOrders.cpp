@@ -1,0 +1,165 @@
+#include "frmOrders.h"
+#include "ui_frmOrders.h"
+
+#include "db/session.h"
+#include "engine/errors.h"
+#include "engine/recordset.h"
+#include "views/bound_controls.h"
+#include "views/data_control.h"
+#include "views/data_control_types.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+
+using veranth::engine::EngineError;
+namespace data_action = veranth::views::data_action;
+
+FrmOrders::FrmOrders(veranth::db::Session& session, QWidget* parent) : QWidget(parent), session(session), ui(new Ui::frmOrders) {
+    ui->setupUi(this);
+    ui->Data1->SetSession(session);
+    ui->Data1->BindChildren(this);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, &FrmOrders::cmdAdd_Click);
+    connect(ui->cmdDelete, &QPushButton::clicked, this, &FrmOrders::cmdDelete_Click);
+    connect(ui->cmdRefresh, &QPushButton::clicked, this, &FrmOrders::cmdRefresh_Click);
+    connect(ui->cmdUpdate, &QPushButton::clicked, this, &FrmOrders::cmdUpdate_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &FrmOrders::cmdClose_Click);
+    connect(ui->Data1, &veranth::views::DataControl::Error, this, &FrmOrders::Data1_Error);
+    connect(ui->Data1, &veranth::views::DataControl::Reposition, this, &FrmOrders::Data1_Reposition);
+    connect(ui->Data1, &veranth::views::DataControl::Validate, this, &FrmOrders::Data1_Validate);
+    try {
+        ui->Data1->Refresh();
+    } catch (const EngineError& e) {
+        ui->Data1->RaiseError(e);
+    }
+}
+
+FrmOrders::~FrmOrders() { delete ui; }
+
+void FrmOrders::cmdAdd_Click() {
+    const auto recordset = ui->Data1->Recordset();
+    if (!recordset) return;
+    try {
+        if (!ui->Data1->LeaveRow(data_action::kAddNew)) return;
+        recordset->addNew();
+    } catch (const EngineError& e) {
+        ui->Data1->RaiseError(e);
+    }
+    ui->Data1->Repositioned();
+}
+
+void FrmOrders::cmdDelete_Click() {
+    // this may produce an error if you delete the last
+    // record or the only record in the recordset
+    const auto recordset = ui->Data1->Recordset();
+    if (!recordset) return;
+    try {
+        ui->Data1->SetDataChanged(false);
+        if (recordset->editMode() != veranth::engine::EditMode::None) recordset->cancelUpdate();
+        recordset->remove();
+        recordset->moveNext();
+        if (recordset->eof()) recordset->moveLast();
+    } catch (const EngineError& e) {
+        ui->Data1->RaiseError(e);
+    }
+    ui->Data1->Repositioned();
+}
+
+void FrmOrders::cmdRefresh_Click() {
+    // this is really only needed for multi user apps
+    try {
+        ui->Data1->Refresh();
+    } catch (const EngineError& e) {
+        ui->Data1->RaiseError(e);
+    }
+}
+
+void FrmOrders::cmdUpdate_Click() {
+    try {
+        const bool saving = ui->Data1->DataChanged() || ui->Data1->EditMode() != 0;
+        ui->Data1->UpdateRecord();
+        if (!saving) return;
+        const auto recordset = ui->Data1->Recordset();
+        recordset->setBookmark(recordset->lastModified());
+    } catch (const EngineError& e) {
+        ui->Data1->RaiseError(e);
+    }
+    ui->Data1->Repositioned();
+}
+
+void FrmOrders::cmdClose_Click() { close(); }
+
+void FrmOrders::Data1_Error(int dataErr, const QString& description, int* response) {
+    // This is where you would put error handling code
+    // If you want to ignore errors, comment out the next line
+    // If you want to trap them, add code here to handle them
+    Q_UNUSED(dataErr);
+    RestoreCursor();
+    session.Prompter().Inform(QStringLiteral("Data error event hit err:") + description);
+    *response = 0;  // throw away the error
+}
+
+void FrmOrders::Data1_Reposition() {
+    RestoreCursor();
+    const auto recordset = ui->Data1->Recordset();
+    if (!recordset) return;
+    try {
+        // This will display the current record position
+        // for dynasets and snapshots
+        ui->Data1->SetCaption(QStringLiteral("Record: ") + QString::number(recordset->absolutePosition() + 1));
+        // for the table object you must set the index property when
+        // the recordset gets created and use the following line
+        // ui->Data1->SetCaption(QStringLiteral("Record: ") + QString::number(recordset->percentPosition() * 0.01 * recordset->recordCount()));
+    } catch (const EngineError&) {
+        // resume: the caption stays as it was
+    }
+}
+
+void FrmOrders::Data1_Validate(int action, bool* save) {
+    // This is where you put validation code
+    // This event gets called when the following actions occur
+    Q_UNUSED(save);
+    switch (action) {
+    case data_action::kMoveFirst:
+        break;
+    case data_action::kMovePrevious:
+        break;
+    case data_action::kMoveNext:
+        break;
+    case data_action::kMoveLast:
+        break;
+    case data_action::kAddNew:
+        break;
+    case data_action::kUpdate:
+        break;
+    case data_action::kDelete:
+        break;
+    case data_action::kFind:
+        break;
+    case data_action::kBookmark:
+        break;
+    case data_action::kClose:
+        break;
+    }
+    if (!waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor = true;
+    }
+}
+
+void FrmOrders::closeEvent(QCloseEvent* event) {
+    const bool left = ui->Data1->LeaveRow(data_action::kUnload);
+    RestoreCursor();
+    if (!left) {
+        // the changes could not be saved: the form stays open with them
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void FrmOrders::RestoreCursor() {
+    if (!waitCursor) return;
+    QApplication::restoreOverrideCursor();
+    waitCursor = false;
+}
