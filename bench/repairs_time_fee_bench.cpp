@@ -2,6 +2,7 @@
 // utility, against a hand-written loop that issues the same statements, written for SQLite, through
 // the sqlite3 C API on a copy of the same file. Both run in each iteration; the counters give both
 // times and the ratio.
+#include "against_raw.h"
 #include "db/session.h"
 #include "engine/dbengine.h"
 #include "platform/scripted_prompter.h"
@@ -16,9 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,9 @@ using namespace veranth;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using bench::AgainstRaw;
 // The thread's own processor time: on a machine shared with other work the wall clock of the two
 // loops, run one after the other, is stretched by different loads, so both are reported.
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 constexpr int kUsers = 1000;
 constexpr int kEntriesPerUser = 100;
 
@@ -138,7 +130,7 @@ void BM_ResetTimeFeeCharges(benchmark::State& state) {
     QTemporaryDir dir;
     const QString pristine = pristineFile(dir.path());
     const QString engineCopy = dir.path() + QStringLiteral("/Engine.mdb"), rawCopy = dir.path() + QStringLiteral("/Raw.mdb");
-    double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0;
+    AgainstRaw timing;
     for (auto _ : state) {
         QFile::remove(engineCopy);
         QFile::remove(rawCopy);
@@ -151,28 +143,14 @@ void BM_ResetTimeFeeCharges(benchmark::State& state) {
             db::Session session(engine, prompter, status, platform::SettingsStore(dir.path() + QStringLiteral("/config")));
             session.workspace = engine.defaultWorkspace();
             session.database = session.workspace->openDatabase(engineCopy);
-            const auto start = Clock::now();
-            const double cpuStart = cpuSeconds();
-            const repairs::UtilityResult result = repairs::ResetTimeFeeCharges(session, true);
-            engineCpu += cpuSeconds() - cpuStart;
-            const double e = secondsSince(start);
-            engineSeconds += e;
-            state.SetIterationTime(e);
+            repairs::UtilityResult result;
+            state.SetIterationTime(timing.timeEngine([&] { result = repairs::ResetTimeFeeCharges(session, true); }));
             if (result.failed()) state.SkipWithError(result.description.toStdString().c_str());
             session.database->close();
         }
-        const auto start = Clock::now();
-        const double cpuStart = cpuSeconds();
-        rawReset(rawCopy);
-        rawCpu += cpuSeconds() - cpuStart;
-        rawSeconds += secondsSince(start);
+        timing.timeRaw([&] { rawReset(rawCopy); });
     }
-    state.counters["engine_s"] = engineSeconds / static_cast<double>(state.iterations());
-    state.counters["raw_s"] = rawSeconds / static_cast<double>(state.iterations());
-    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
-    state.counters["engine_cpu_s"] = engineCpu / static_cast<double>(state.iterations());
-    state.counters["raw_cpu_s"] = rawCpu / static_cast<double>(state.iterations());
-    state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
+    timing.report(state);
 }
 BENCHMARK(BM_ResetTimeFeeCharges)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -3,6 +3,7 @@
 // times kept) and issues the same UPDATE statements, written for SQLite, through the sqlite3 C API
 // in one transaction on a copy of the same file. Both run in each iteration; the counters give
 // both times and the ratio.
+#include "against_raw.h"
 #include "db/session.h"
 #include "engine/dbengine.h"
 #include "platform/path_map.h"
@@ -19,8 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -30,14 +29,7 @@ using namespace veranth;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
+using bench::AgainstRaw;
 constexpr int kClients = 2000;
 constexpr int kFilesPerClient = 10;
 const QString kWindowsShare = QStringLiteral("\\\\fs\\docs");
@@ -141,7 +133,7 @@ void BM_DocumentTransferCopyWithLinks(benchmark::State& state) {
     const QString engineCopy = dir.path() + QStringLiteral("/Engine.mdb"), rawCopy = dir.path() + QStringLiteral("/Raw.mdb");
     const QString destination = share + QStringLiteral("/new");
     const platform::PathMap map({{kWindowsShare, share}});
-    double engineSeconds = 0, rawSeconds = 0, engineCpu = 0, rawCpu = 0;
+    AgainstRaw timing;
     for (auto _ : state) {
         for (const QString& f : {engineCopy, rawCopy}) {
             QFile::remove(f);
@@ -160,31 +152,17 @@ void BM_DocumentTransferCopyWithLinks(benchmark::State& state) {
             options.destination = destination;
             options.maintainLinks = true;
             auto files = wizards::MakeDiskFiles();
-            const auto start = Clock::now();
-            const double cpuStart = cpuSeconds();
-            const wizards::TransferResult result = wizards::RunDocumentTransfer(session, options, map, *files);
-            engineCpu += cpuSeconds() - cpuStart;
-            const double e = secondsSince(start);
-            engineSeconds += e;
-            state.SetIterationTime(e);
+            wizards::TransferResult result;
+            state.SetIterationTime(timing.timeEngine([&] { result = wizards::RunDocumentTransfer(session, options, map, *files); }));
             if (!result.started || result.transferred != kClients * kFilesPerClient)
                 state.SkipWithError(("transferred " + std::to_string(result.transferred) + ": " + result.description.toStdString()).c_str());
             session.database->close();
         }
         QDir(destination).removeRecursively();
         QDir().mkpath(destination);
-        const auto start = Clock::now();
-        const double cpuStart = cpuSeconds();
-        rawTransfer(rawCopy, share, destination);
-        rawCpu += cpuSeconds() - cpuStart;
-        rawSeconds += secondsSince(start);
+        timing.timeRaw([&] { rawTransfer(rawCopy, share, destination); });
     }
-    state.counters["engine_s"] = engineSeconds / static_cast<double>(state.iterations());
-    state.counters["raw_s"] = rawSeconds / static_cast<double>(state.iterations());
-    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
-    state.counters["engine_cpu_s"] = engineCpu / static_cast<double>(state.iterations());
-    state.counters["raw_cpu_s"] = rawCpu / static_cast<double>(state.iterations());
-    state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
+    timing.report(state);
 }
 BENCHMARK(BM_DocumentTransferCopyWithLinks)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -14,17 +14,6 @@
 
 namespace veranth::repairs {
 
-namespace {
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
-
 FrmReAllocateBranch::FrmReAllocateBranch(db::Session& session, BranchWindow picker, QWidget* parent)
     : CenteredDialog(parent), session_(session), picker_(std::move(picker)), fraStatus_(new QGroupBox(this)),
       lblStatus_(new QLabel(fraStatus_)), pbStatus_(new QProgressBar(fraStatus_)), ok_(new QPushButton(QStringLiteral("&OK"), this)) {
@@ -32,7 +21,7 @@ FrmReAllocateBranch::FrmReAllocateBranch(db::Session& session, BranchWindow pick
     setWindowTitle(QStringLiteral("Re-Allocation of Branch Credits"));
     setModal(true);
 
-    auto* label3 = Label(this, "Label3",
+    auto* label3 = platform::NamedLabel(this, "Label3",
                          QStringLiteral("This utility is designed to re-allocate all Branch Credits to a new branch, based on the "
                                         "consultants who are allocated to the new branch.  The Consultants would previously have been "
                                         "assigned to the existing branch."));
@@ -48,7 +37,7 @@ FrmReAllocateBranch::FrmReAllocateBranch(db::Session& session, BranchWindow pick
         button->setObjectName(QStringLiteral("cmdBranch(%1)").arg(i));
         button->setFixedWidth(platform::TwipsToPixels(this, 400));
         txtBranch_[static_cast<size_t>(i)] = box;
-        grid->addWidget(Label(this, labelNames[i], QLatin1String(labels[i])), 1 + i, 0);
+        grid->addWidget(platform::NamedLabel(this, labelNames[i], QLatin1String(labels[i])), 1 + i, 0);
         grid->addWidget(box, 1 + i, 1);
         grid->addWidget(button, 1 + i, 2);
         connect(button, &QPushButton::clicked, this, [this, i] { ChooseBranch(i); });

@@ -10,17 +10,6 @@
 
 namespace veranth::repairs {
 
-namespace {
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
-
 MdlDBID::MdlDBID(db::Session& session, DatabaseIdMode mode, AbortRequest& abort, QWidget* parent)
     : CenteredDialog(parent), session_(session), mode_(mode), abort_(abort), txtDbId_(new QLineEdit(this)),
       command1_(new QPushButton(QStringLiteral("&OK"), this)), command2_(new QPushButton(QStringLiteral("&Cancel"), this)) {
@@ -29,15 +18,15 @@ MdlDBID::MdlDBID(db::Session& session, DatabaseIdMode mode, AbortRequest& abort,
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 
-    auto* label1 = Label(this, "Label1",
+    auto* label1 = platform::NamedLabel(this, "Label1",
                          QStringLiteral("Using this utility except under strict guidance from Varnholt can, and probably will, invalidate "
                                         "your database. Please do not proceed with the change unless you are sure you know what you "
                                         "are doing."));
-    auto* label3 = Label(this, "Label3",
+    auto* label3 = platform::NamedLabel(this, "Label3",
                          QStringLiteral("The changes which you are going to implement are irreversible, do not continue unless you have "
                                         "made a backup of your data."));
-    auto* label2 = Label(this, "Label2", QStringLiteral("Database ID"));
-    auto* label4 = Label(this, "Label4", QStringLiteral("This process will take some time, please be patient..."));
+    auto* label2 = platform::NamedLabel(this, "Label2", QStringLiteral("Database ID"));
+    auto* label4 = platform::NamedLabel(this, "Label4", QStringLiteral("This process will take some time, please be patient..."));
     txtDbId_->setObjectName(QStringLiteral("txt_DBID"));
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setDefault(true);

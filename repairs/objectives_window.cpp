@@ -13,13 +13,6 @@ namespace veranth::repairs {
 
 namespace {
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    return label;
-}
-
 QDate ToQDate(double serial) {
     const engine::DateParts p = engine::splitDate(serial);
     return QDate(p.year, p.month, p.day);
@@ -43,16 +36,16 @@ MdlObjectivesFix::MdlObjectivesFix(db::Session& session, double cutOff, QWidget*
     cancel->setObjectName(QStringLiteral("Command3D2"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label(this, "lblDate", QStringLiteral("Date up to which fix should be applied")), 0, 0);
+    grid->addWidget(platform::NamedLabel(this, "lblDate", QStringLiteral("Date up to which fix should be applied")), 0, 0);
     grid->addWidget(edDate_, 0, 1);
-    grid->addWidget(Label(this, "Label1", QStringLiteral("This date should ideally be the date on which the upgrade to 32-bit was undertaken.")),
+    grid->addWidget(platform::NamedLabel(this, "Label1", QStringLiteral("This date should ideally be the date on which the upgrade to 32-bit was undertaken.")),
                     1, 0, 1, 2);
-    grid->addWidget(Label(this, "Label2",
+    grid->addWidget(platform::NamedLabel(this, "Label2",
                           QStringLiteral("This fix should only be run if you have upgraded your system from the 16-bit version of QOR For "
                                          "Windows, and if you were running Version 7 Release 1 Build 21, or earlier, at the time of the "
                                          "upgrade.")),
                     2, 0, 1, 2);
-    grid->addWidget(Label(this, "Label3", QStringLiteral("This fix should only ever be run ONCE.")), 3, 0, 1, 2);
+    grid->addWidget(platform::NamedLabel(this, "Label3", QStringLiteral("This fix should only ever be run ONCE.")), 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(fix_);

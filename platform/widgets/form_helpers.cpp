@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
@@ -32,5 +33,12 @@ static double LogicalDpi(const QWidget* widget) {
 
 int TwipsToPixels(const QWidget* widget, double twips) { return TwipsToPixels(twips, LogicalDpi(widget)); }
 double PixelsToTwips(const QWidget* widget, int pixels) { return PixelsToTwips(pixels, LogicalDpi(widget)); }
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    return label;
+}
 
 }  // namespace veranth::platform

@@ -1,6 +1,8 @@
 #pragma once
 
+class QLabel;
 class QLineEdit;
+class QString;
 class QWidget;
 
 namespace veranth::platform {
@@ -11,6 +13,9 @@ void CenterForm(QWidget* form);
 
 // `SelectAllText`: selects the whole text of the box, or removes the selection.
 void SelectAllText(QLineEdit* box, bool selectAll);
+
+// A word-wrapping label with its control name, as the repair windows lay out their texts.
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
 
 // Twips to pixels on the widget's screen, for sizes given in twips.
 int TwipsToPixels(const QWidget* widget, double twips);

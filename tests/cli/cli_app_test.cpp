@@ -2,6 +2,7 @@
 
 #include "platform/site_profile.h"
 #include "platform/support_password.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QFile>
@@ -12,20 +13,9 @@
 namespace veranth::cli {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
+using testing::CliRun;
 
-CliRun RunIn(const QStringList& args, const QString& input = QString()) {
-    CliRun run;
-    QString in = input;
-    QTextStream outStream(&run.out), errStream(&run.err), inStream(&in);
-    run.status = RunCli(args, outStream, errStream, inStream);
-    outStream.flush();
-    errStream.flush();
-    return run;
-}
+CliRun RunIn(const QStringList& args, const QString& input = QString()) { return testing::RunCliCaptured(args, input); }
 
 TEST(CliApp, HelpVersionAndUsageErrors) {
     CliRun r = RunIn({QStringLiteral("--help")});

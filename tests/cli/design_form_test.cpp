@@ -2,6 +2,7 @@
 
 #include "engine/database.h"
 #include "engine/dbengine.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
@@ -26,21 +27,8 @@ protected:
         db->close();
         QDir().mkpath(folder);
     }
-    struct Result {
-        int status = -1;
-        QString out, err;
-    };
-    Result Cli(QStringList args) {
-        args.prepend(file);
-        args.prepend(QStringLiteral("-d"));
-        Result r;
-        QString in;
-        QTextStream out(&r.out), err(&r.err), input(&in);
-        r.status = RunCli(args, out, err, input);
-        out.flush();
-        err.flush();
-        return r;
-    }
+    using Result = testing::CliRun;
+    Result Cli(const QStringList& args) { return testing::RunCliCaptured(QStringList{QStringLiteral("-d"), file} + args); }
     QStringList Files() const { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/dbengine.h"
 #include "engine/field_type.h"
 #include "engine/value.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
@@ -16,20 +17,9 @@ namespace {
 
 using engine::FieldType;
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
+using Result = testing::CliRun;
 
-Result Cli(const QStringList& args) {
-    Result r;
-    QString in;
-    QTextStream out(&r.out), err(&r.err), input(&in);
-    r.status = RunCli(args, out, err, input);
-    out.flush();
-    err.flush();
-    return r;
-}
+Result Cli(const QStringList& args) { return testing::RunCliCaptured(args); }
 
 // A file with a Clients table (ClientRef Long primary key, Name Text 30 unique, Balance Currency)
 // and two rows.

@@ -5,6 +5,7 @@
 #include "engine/recordset.h"
 #include "tests/fixtures/corvane_sample.h"
 #include "tests/fixtures/corvane_schema.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
@@ -14,10 +15,7 @@
 namespace veranth::cli {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
+using testing::CliRun;
 
 // A demo site built once per test in a private folder, with the site profile pointing at it.
 struct RunFixture {
@@ -30,17 +28,7 @@ struct RunFixture {
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         main = site + QStringLiteral("/data/Mainqor.mdb");
     }
-    CliRun Run(QStringList args) {
-        CliRun run;
-        QString in;
-        QTextStream o(&run.out), e(&run.err), i(&in);
-        args.prepend(site);
-        args.prepend(QStringLiteral("--site"));
-        run.status = RunCli(args, o, e, i);
-        o.flush();
-        e.flush();
-        return run;
-    }
+    CliRun Run(const QStringList& args) { return testing::RunCliCaptured(QStringList{QStringLiteral("--site"), site} + args); }
     CliRun Utility(const char* name, const QStringList& extra = {}) {
         return Run(QStringList{QStringLiteral("-d"), main, QStringLiteral("run"), QLatin1String(name)} + extra);
     }

@@ -4,6 +4,7 @@
 #include "engine/dbengine.h"
 #include "engine/recordset.h"
 #include "platform/site_profile.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
@@ -16,10 +17,7 @@
 namespace veranth::cli {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out, err;
-};
+using testing::CliRun;
 
 // The demo site, as a user would try the wizards on it from a shell.
 struct DemoSite {
@@ -30,17 +28,7 @@ struct DemoSite {
         const CliRun r = Run({QStringLiteral("demo-site"), site});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
     }
-    CliRun Run(QStringList args) {
-        CliRun run;
-        QString in;
-        QTextStream o(&run.out), e(&run.err), i(&in);
-        args.prepend(site);
-        args.prepend(QStringLiteral("--site"));
-        run.status = RunCli(args, o, e, i);
-        o.flush();
-        e.flush();
-        return run;
-    }
+    CliRun Run(const QStringList& args) { return testing::RunCliCaptured(QStringList{QStringLiteral("--site"), site} + args); }
     QStringList Files(const QString& folder) const {
         QStringList files;
         for (QDirIterator it(site + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)

@@ -4,6 +4,7 @@
 #include "engine/dbengine.h"
 #include "engine/direct/direct.h"
 #include "tests/odbc/odbc_test_env.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QTextStream>
@@ -14,20 +15,9 @@ namespace {
 
 using testing::OdbcTestEnv;
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
+using Result = testing::CliRun;
 
-Result Cli(const QStringList& args) {
-    Result r;
-    QString in;
-    QTextStream out(&r.out), err(&r.err), input(&in);
-    r.status = RunCli(args, out, err, input);
-    out.flush();
-    err.flush();
-    return r;
-}
+Result Cli(const QStringList& args) { return testing::RunCliCaptured(args); }
 
 // The same commands on each server the tests reach: the answers only depend on the rows.
 void CheckCommandsOn(const QString& connect) {

@@ -4,6 +4,7 @@
 #include "engine/dbengine.h"
 #include "engine/querydef.h"
 #include "tests/fixtures/general_fixture.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_env.h"
 
 #include <QTextStream>
@@ -12,10 +13,7 @@
 namespace veranth::tools {
 namespace {
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
+using Result = veranth::testing::CliRun;
 
 class DesignCli : public ::testing::Test {
 protected:
@@ -26,17 +24,7 @@ protected:
         engine::DBEngine engine;
         fixtures::createGeneralDatabase(engine, file)->close();
     }
-    Result Cli(QStringList args) {
-        args.prepend(file);
-        args.prepend(QStringLiteral("--database"));
-        Result r;
-        QString in;
-        QTextStream out(&r.out), err(&r.err), input(&in);
-        r.status = cli::RunCli(args, out, err, input);
-        out.flush();
-        err.flush();
-        return r;
-    }
+    Result Cli(const QStringList& args) { return veranth::testing::RunCliCaptured(QStringList{QStringLiteral("--database"), file} + args); }
     std::optional<QString> StoredSql(const QString& name) {
         engine::DBEngine engine;
         auto db = engine.openDatabase(file);
